@@ -1,0 +1,195 @@
+// The transport on loopback against a small fixed-answer server: an execute of six inputs and
+// four outputs against a raw libcurl POST of the same body on a kept-alive handle, a new
+// connection per request, and a query of 1,000 ticket rows against loading the same answer
+// plus a raw fetch of it.
+#include <benchmark/benchmark.h>
+
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include <simdjson.h>
+
+#include "data/tablejson_p.h"
+#include "data/tjsonclientdataset.h"
+#include "ticketanswer.h"
+
+namespace {
+
+using namespace kiosk;
+
+const char* const kExecuteAnswer = R"({"flag":1,"msg":"","scheduleplanid":7001,"reportid":"5001"})";
+
+class FixedServer {
+public:
+    FixedServer() : rows_(bench::TicketListAnswer(1000))
+    {
+        server_.set_tcp_nodelay(true);
+        server_.set_keep_alive_max_count(1000000);
+        server_.Post("/KtBusWeb/checkticket/checkbyTicketno.action", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kExecuteAnswer, "application/json");
+        });
+        server_.Post("/KtBusWeb/checkticket/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(rows_, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~FixedServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
+    const std::string& Rows() const { return rows_; }
+
+private:
+    std::string rows_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+FixedServer& Server()
+{
+    static FixedServer server;
+    return server;
+}
+
+void MakeCheck(TjsonClientDataSet& ds)
+{
+    ds.SetSaveAddress("checkticket/checkbyTicketno");
+    for (const char* name : {"checkstationid", "vehiclereportid", "ticketno", "ticketentrance", "ip", "islazycheck"})
+        ds.Params().CreateParam(ftString, name, ptInput);
+    ds.ParamByName("checkstationid").SetAsInteger(101);
+    ds.ParamByName("vehiclereportid").SetAsString("5001");
+    ds.ParamByName("ticketno").SetAsString("0001234567");
+    ds.ParamByName("ticketentrance").SetAsString("A1");
+    ds.ParamByName("ip").SetAsString("10.0.0.5");
+    ds.ParamByName("islazycheck").SetAsBoolean(false);
+    ds.Params().CreateParam(ftBCD, "flag", ptOutput);
+    ds.Params().CreateParam(ftString, "msg", ptOutput);
+    ds.Params().CreateParam(ftBCD, "scheduleplanid", ptOutput);
+    ds.Params().CreateParam(ftString, "reportid", ptOutput);
+}
+
+const std::string kBody = "&checkstationid=101&vehiclereportid=5001&ticketno=0001234567&ticketentrance=A1&ip=10.0.0.5&islazycheck=False";
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+CURL* RawHandle(curl_slist* headers, std::string& sink)
+{
+    CURL* h = curl_easy_init();
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, kBody.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(kBody.size()));
+    return h;
+}
+
+curl_slist* FormHeaders()
+{
+    curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
+    return curl_slist_append(list, "Expect:");
+}
+
+void BM_ExecuteRoundTrip(benchmark::State& state)
+{
+    TjsonConnection jcon;
+    jcon.SetURLHost(Server().Base());
+    TjsonClientDataSet ds("jscdCheckByTicketno");
+    ds.SetRemoteServer(&jcon);
+    MakeCheck(ds);
+    for (auto _ : state) {
+        ds.Execute();
+        benchmark::DoNotOptimize(ds.ParamByName("flag").AsInteger());
+    }
+}
+
+void RawRoundTrips(benchmark::State& state, const std::string& url, bool newConnection)
+{
+    curl_slist* headers = FormHeaders();
+    std::string sink;
+    CURL* kept = newConnection ? nullptr : RawHandle(headers, sink);
+    if (kept) curl_easy_setopt(kept, CURLOPT_URL, url.c_str());
+    for (auto _ : state) {
+        sink.clear();
+        CURL* h = kept ? kept : RawHandle(headers, sink);
+        if (!kept) curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
+        if (!kept) curl_easy_cleanup(h);
+        benchmark::DoNotOptimize(sink.data());
+    }
+    if (kept) curl_easy_cleanup(kept);
+    curl_slist_free_all(headers);
+}
+
+void BM_RawCurlRoundTrip(benchmark::State& state)
+{
+    RawRoundTrips(state, Server().Base() + "checkticket/checkbyTicketno.action", false);
+}
+
+void BM_NewConnectionRoundTrip(benchmark::State& state)
+{
+    RawRoundTrips(state, Server().Base() + "checkticket/checkbyTicketno.action", true);
+}
+
+void BM_RawCurlFetch1000Rows(benchmark::State& state)
+{
+    RawRoundTrips(state, Server().Base() + "checkticket/queryCheckedticket.action", false);
+}
+
+void BM_TableLoad1000Rows(benchmark::State& state)
+{
+    const simdjson::padded_string text(Server().Rows());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        TDataSet cds("cdsResult");
+        simdjson::dom::element doc = parser.parse(text);
+        tablejson::LoadAnswerTable(cds, doc["ticketlist"], doc["ticketlist_type"], doc["ticketlist_typelength"]);
+        benchmark::DoNotOptimize(cds.RecordCount());
+    }
+}
+
+void BM_Query1000Rows(benchmark::State& state)
+{
+    TjsonConnection jcon;
+    jcon.SetURLHost(Server().Base());
+    TjsonClientDataSet ds("jscdQryCheckeds");
+    ds.SetRemoteServer(&jcon);
+    ds.SetQueryAddress("checkticket/queryCheckedticket");
+    ds.SetDataSourceName("ticketlist");
+    ds.Params().CreateParam(ftLargeint, "filter_EQL_sp!id", ptInput).SetAsLargeInt(7001);
+    for (auto _ : state) {
+        ds.Close();
+        ds.Open();
+        benchmark::DoNotOptimize(ds.RecordCount());
+    }
+}
+
+BENCHMARK(BM_ExecuteRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCurlRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewConnectionRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableLoad1000Rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCurlFetch1000Rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Query1000Rows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    Server();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
