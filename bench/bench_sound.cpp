@@ -1,7 +1,11 @@
 // The sound of a check: how long after the status line changes the check sound starts to play,
 // on a real sound device (a private PulseAudio server with a null sink, which plays in real
 // time). The sounds are loaded as the check screen has them loaded after its first check.
-// Counters: median_ms / p90_ms / max_ms from the status line's new text to the effect playing.
+//   BM_SoundAfterStatusLine: median_ms / p90_ms / max_ms from the status line's new text to the
+//     effect playing.
+//   BM_QueuedSounds: three sounds asked for at once, as scans queued behind a running check;
+//     late_median_ms / late_max_ms: how much later than the end of the sound before each next
+//     sound starts (its own length is the least it waits).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +14,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "sound/checksoundplayer.h"
@@ -20,17 +25,35 @@ namespace {
 
 using namespace kiosk;
 
+using Clock = std::chrono::steady_clock;
+
+bool LoadedAll(TCheckSoundPlayer& player)
+{
+    player.Load();
+    return QTest::qWaitFor([&player] {
+        for (const TCheckSound sound : kCheckSounds)
+            if (player.Effect(sound)->status() != QSoundEffect::Ready) return false;
+        return true;
+    }, 10000);
+}
+
+void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
+    state.counters[prefix + "p90_ms"] = ms[ms.size() * 9 / 10];
+    state.counters[prefix + "max_ms"] = ms.back();
+}
+
 void BM_SoundAfterStatusLine(benchmark::State& state)
 {
     test::TempFolder home;
     TCheckSoundPlayer player(home.str());
     QLabel lbl2;
-    player.Load();
-    if (!QTest::qWaitFor([&player] { return player.Effect(TCheckSound::Refused)->status() == QSoundEffect::Ready; }, 10000)) {
+    if (!LoadedAll(player)) {
         state.SkipWithError("the sounds did not load");
         return;
     }
-    using Clock = std::chrono::steady_clock;
     Clock::time_point changed, started;
     bool playing = false, ended = false;
     QObject::connect(&player, &TCheckSoundPlayer::Started, [&] {
@@ -57,12 +80,45 @@ void BM_SoundAfterStatusLine(benchmark::State& state)
             return;
         }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-    state.counters["max_ms"] = ms.back();
+    Report(state, ms, "");
 }
 BENCHMARK(BM_SoundAfterStatusLine)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_QueuedSounds(benchmark::State& state)
+{
+    test::TempFolder home;
+    TCheckSoundPlayer player(home.str());
+    if (!LoadedAll(player)) {
+        state.SkipWithError("the sounds did not load");
+        return;
+    }
+    std::vector<Clock::time_point> starts;
+    std::vector<TCheckSound> started;
+    int ended = 0;
+    QObject::connect(&player, &TCheckSoundPlayer::Started, [&](TCheckSound sound) {
+        starts.push_back(Clock::now());
+        started.push_back(sound);
+    });
+    QObject::connect(&player, &TCheckSoundPlayer::Finished, [&] { ++ended; });
+    const TCheckSound queued[] = {TCheckSound::Refused, TCheckSound::Ok, TCheckSound::Ok};
+    std::vector<double> late;
+    for (auto _ : state) {
+        starts.clear();
+        started.clear();
+        ended = 0;
+        for (const TCheckSound sound : queued) player.Play(sound);
+        if (!QTest::qWaitFor([&] { return ended == 3; }, 10000)) {
+            state.SkipWithError("three queued sounds did not end within 10 s");
+            return;
+        }
+        for (std::size_t i = 1; i < starts.size(); ++i) {
+            const double apart = std::chrono::duration<double, std::milli>(starts[i] - starts[i - 1]).count();
+            late.push_back(apart - player.LengthMs(started[i - 1]));
+        }
+    }
+    Report(state, late, "late_");
+}
+BENCHMARK(BM_QueuedSounds)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "sound/checksoundplayer.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -15,14 +16,18 @@ namespace kiosk {
 
 namespace {
 
-// Longer than any check sound: a sound still "playing" after this is taken as ended.
-constexpr int kLongestSoundMs = 4000;
-
 std::atomic<bool> noDeviceLogged{false};
 
 void LogNoDeviceOnce()
 {
     if (!noDeviceLogged.exchange(true)) TryWriteLog("没有声音设备：检票提示音不播放");
+}
+
+// The bytes of a sound file, built-in ("qrc:") or the station's own.
+QByteArray ReadSound(const QUrl& source)
+{
+    QFile file(source.scheme() == "qrc" ? ":" + source.path() : source.toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -43,10 +48,11 @@ TSoundSettings ReadSoundSettings(const std::string& iniPath)
 TCheckSoundPlayer::TCheckSoundPlayer(const std::string& appPath, QObject* parent)
     : QObject(parent), appPath_(appPath), settings_(ReadSoundSettings(appPath + "App.ini"))
 {
-    stuck_ = new QTimer(this);
-    stuck_->setSingleShot(true);
-    stuck_->setInterval(kLongestSoundMs);
-    connect(stuck_, &QTimer::timeout, this, [this] { EndCurrent(); });
+    end_ = new QTimer(this);
+    end_->setSingleShot(true);
+    // A coarse timer may fire a little early and cut the end of a sound.
+    end_->setTimerType(Qt::PreciseTimer);
+    connect(end_, &QTimer::timeout, this, [this] { EndCurrent(); });
 }
 
 TCheckSoundPlayer::~TCheckSoundPlayer() = default;
@@ -87,7 +93,13 @@ void TCheckSoundPlayer::Load()
 void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound)
 {
     QSoundEffect* effect = Effect(sound);
-    if (effect->status() == QSoundEffect::Ready) ApplyVolume(*effect);
+    if (effect->status() == QSoundEffect::Ready) {
+        ApplyVolume(*effect);
+        const QByteArray wav = ReadSound(effect->source());
+        lengthsMs_[Index(sound)] = WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
+        // A sound asked for while it was loading starts now.
+        if (busy_ && sound == current_) TimeCurrent();
+    }
     if (effect->status() != QSoundEffect::Error) return;
     const QUrl builtIn = BuiltInSource(sound);
     if (effect->source() == builtIn) {
@@ -120,10 +132,21 @@ void TCheckSoundPlayer::StartNext()
     current_ = waiting_.front();
     waiting_.pop_front();
     busy_ = true;
-    stuck_->start();
-    // An effect still loading plays as soon as it is loaded.
-    Effect(current_)->play();
+    QSoundEffect* effect = Effect(current_);
+    effect->play();
+    if (!effect->isPlaying()) {
+        // A sound that cannot play (neither its file nor the built-in one loads) is skipped.
+        end_->start(0);
+    } else if (effect->status() == QSoundEffect::Ready) {
+        TimeCurrent();
+    } else {
+        // An effect still loading plays as soon as it is loaded; until then only the longest
+        // sound's time ends it, should it never load.
+        end_->start(kLongestSoundMs);
+    }
 }
+
+void TCheckSoundPlayer::TimeCurrent() { end_->start(LengthMs(current_) + kEndMarginMs); }
 
 void TCheckSoundPlayer::OnPlayingChanged(TCheckSound sound)
 {
@@ -132,14 +155,19 @@ void TCheckSoundPlayer::OnPlayingChanged(TCheckSound sound)
         emit Started(sound);
         return;
     }
-    EndCurrent();
+    // Ended before its time (the output failed, or reported the end early): the next sound
+    // starts from the event loop, not inside the effect's own signal, where QSoundEffect takes
+    // a play() of the same effect back at once.
+    end_->start(0);
 }
 
 void TCheckSoundPlayer::EndCurrent()
 {
     if (!busy_) return;
-    stuck_->stop();
+    end_->stop();
     busy_ = false;
+    // Past its own length a sound still reported playing has nothing left to play; it stops
+    // before the next one starts, so two are never heard at once.
     if (Effect(current_)->isPlaying()) Effect(current_)->stop();
     emit Finished(current_);
     StartNext();

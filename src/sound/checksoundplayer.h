@@ -1,7 +1,9 @@
 #pragma once
 // The sound of each ticket check. The check screen plays through ICheckSoundPlayer;
 // TCheckSoundPlayer plays the sounds with QSoundEffect, one after the other in the order asked,
-// never two at once. A station replaces a built-in sound by putting sounds/ok.wav,
+// never two at once. A sound ends at its own length, read from its WAV file: the sound server
+// reports the end of a short sound only seconds later, and a row of checks would be heard ever
+// later behind it. A station replaces a built-in sound by putting sounds/ok.wav,
 // sounds/refused.wav or sounds/error.wav into the application folder. App.ini [sound] enabled
 // (default 1) turns the sounds off, volume (0-100, default 100) sets how loud they are. A kiosk
 // without a sound device goes on silently and logs that once.
@@ -55,9 +57,16 @@ public:
     void Load();
     // How many sounds wait behind the one playing.
     int Waiting() const { return int(waiting_.size()); }
+    // How long a sound plays, in milliseconds, once its effect is loaded (its WAV file's length).
+    int LengthMs(TCheckSound sound) const { return lengthsMs_[Index(sound)]; }
 
     // The most sounds that wait at once; a longer burst of checks drops the newest sounds.
     static constexpr std::size_t kMaxWaiting = 32;
+    // After a sound's own length, the next one waits this long more: the output takes a moment
+    // to start a sound, and its last part must not be cut off.
+    static constexpr int kEndMarginMs = 80;
+    // The length of a sound not loaded yet, or of a file whose length cannot be read.
+    static constexpr int kLongestSoundMs = 4000;
 
 signals:
     void Started(kiosk::TCheckSound sound);
@@ -72,14 +81,17 @@ private:
     void OnPlayingChanged(TCheckSound sound);
     void StartNext();
     void EndCurrent();
+    // Ends the sound playing now once it has played its own length (its effect is loaded).
+    void TimeCurrent();
 
     std::string appPath_;
     TSoundSettings settings_;
     std::array<QSoundEffect*, 3> effects_{};
+    std::array<int, 3> lengthsMs_{kLongestSoundMs, kLongestSoundMs, kLongestSoundMs};
     std::deque<TCheckSound> waiting_;
     bool busy_ = false;
     TCheckSound current_ = TCheckSound::Ok;
-    QTimer* stuck_ = nullptr;  // ends a sound whose end the device never reported
+    QTimer* end_ = nullptr;  // ends the sound playing now
 };
 
 } // namespace kiosk

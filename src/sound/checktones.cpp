@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kiosk {
@@ -59,6 +60,19 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
+std::uint32_t Get(std::string_view bytes, std::size_t at, int size)
+{
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
+    return v;
+}
+
+// The format of a WAV file's sound: how many bytes one frame takes and how many frames play a second.
+struct TWavFormat {
+    std::uint32_t frameBytes = 0;
+    std::uint32_t rate = 0;
+};
+
 } // namespace
 
 std::string CheckSoundFileName(TCheckSound sound)
@@ -99,6 +113,33 @@ std::vector<std::uint8_t> CheckToneWav(TCheckSound sound)
     Put32(wav, dataBytes);
     for (const std::int16_t s : samples) Put16(wav, std::uint16_t(s));
     return wav;
+}
+
+std::optional<int> WavLengthMs(std::string_view wav)
+{
+    constexpr std::size_t kHeader = 12, kChunkHead = 8, kFmtBytes = 16;
+    if (wav.size() < kHeader || wav.substr(0, 4) != "RIFF" || wav.substr(8, 4) != "WAVE") return std::nullopt;
+    TWavFormat format;
+    std::optional<std::uint64_t> dataBytes;
+    // The chunks follow each other, each padded to an even length; a chunk that claims more
+    // than the file holds (a recording cut short) counts as far as the file goes.
+    for (std::size_t at = kHeader; at + kChunkHead <= wav.size();) {
+        const std::string_view id = wav.substr(at, 4);
+        const std::uint64_t size = Get(wav, at + 4, 4);
+        const std::size_t body = at + kChunkHead;
+        const std::uint64_t held = std::min<std::uint64_t>(size, wav.size() - body);
+        if (id == "fmt " && held >= kFmtBytes) {
+            format.rate = Get(wav, body + 4, 4);
+            format.frameBytes = Get(wav, body + 12, 2);
+        } else if (id == "data") {
+            dataBytes = held;
+        }
+        at = body + std::size_t(held) + (size % 2);
+    }
+    if (!dataBytes || format.frameBytes == 0 || format.rate == 0) return std::nullopt;
+    const std::uint64_t frames = *dataBytes / format.frameBytes;
+    const std::uint64_t ms = (frames * 1000 + format.rate - 1) / format.rate;
+    return int(std::min<std::uint64_t>(ms, std::numeric_limits<int>::max()));
 }
 
 } // namespace kiosk

@@ -3,7 +3,9 @@
 // a passed check, a low falling buzz for a refused one and three short low pulses for a check
 // that failed on the way. Each is a 16-bit mono PCM WAV file of well under half a second.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiosk {
@@ -22,5 +24,9 @@ constexpr int kCheckToneRate = 44100;
 std::vector<std::int16_t> CheckToneSamples(TCheckSound sound);
 // The same samples as a WAV file.
 std::vector<std::uint8_t> CheckToneWav(TCheckSound sound);
+
+// How long a PCM WAV file plays, in milliseconds rounded up: its frames over its rate, counting
+// only the sound data the file really holds. Empty when `wav` is no WAV file of that kind.
+std::optional<int> WavLengthMs(std::string_view wav);
 
 } // namespace kiosk

@@ -1,9 +1,11 @@
 // The check sound player on a real sound device (a private sound server whose sink plays in
 // real time into nothing): sounds asked for in a row play one after the other, in order, each
-// to its end, never two at once.
+// to its end, never two at once, and each starts when the one before has played its own length
+// (the server reports the end of a sound seconds late).
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <chrono>
 
 #include "sound/checksoundplayer.h"
 #include "soundtestsupport.h"
@@ -28,22 +30,33 @@ struct Heard {
     bool operator==(const Heard&) const = default;
 };
 
-TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogether)
+// How long a built-in sound plays.
+std::chrono::milliseconds LengthOf(TCheckSound sound)
+{
+    return std::chrono::milliseconds(CheckToneSamples(sound).size() * 1000 / kCheckToneRate);
+}
+
+TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogetherEachAfterTheOnesLength)
 {
     if (!Server().Running()) GTEST_SKIP() << Server().Why();
     if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "Qt Multimedia finds no device on the sound server";
     home.Write("App.ini", "[sound]\nvolume=40\n");
     TCheckSoundPlayer player(home.str());
     std::vector<Heard> heard;
+    std::vector<std::chrono::steady_clock::time_point> starts;
     const auto playing = [&player] {
         int n = 0;
         for (const TCheckSound sound : kCheckSounds) n += player.Effect(sound)->isPlaying() ? 1 : 0;
         return n;
     };
-    QObject::connect(&player, &TCheckSoundPlayer::Started, [&](TCheckSound s) { heard.push_back({s, true, playing()}); });
+    QObject::connect(&player, &TCheckSoundPlayer::Started, [&](TCheckSound s) {
+        heard.push_back({s, true, playing()});
+        starts.push_back(std::chrono::steady_clock::now());
+    });
     QObject::connect(&player, &TCheckSoundPlayer::Finished, [&](TCheckSound s) { heard.push_back({s, false, playing()}); });
 
-    const std::vector<TCheckSound> asked = {TCheckSound::Ok, TCheckSound::Refused, TCheckSound::Error, TCheckSound::Ok};
+    // The same sound twice in a row plays twice.
+    const std::vector<TCheckSound> asked = {TCheckSound::Ok, TCheckSound::Refused, TCheckSound::Refused, TCheckSound::Error};
     for (const TCheckSound sound : asked) player.Play(sound);
     EXPECT_EQ(player.Waiting(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2 * asked.size(); }, 15000)) << heard.size();
@@ -53,6 +66,15 @@ TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogether)
         expected.push_back({sound, false, 0});
     }
     EXPECT_EQ(heard, expected);
+    // Each sound starts once the one before has played to its end, and not much later: a queue
+    // that waited for the server's late word would start each seconds after the one before.
+    ASSERT_EQ(starts.size(), asked.size());
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+        const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]);
+        SCOPED_TRACE(i);
+        EXPECT_GE(apart, LengthOf(asked[i - 1]));
+        EXPECT_LE(apart, LengthOf(asked[i - 1]) + std::chrono::milliseconds(1000));
+    }
     for (const TCheckSound sound : kCheckSounds) EXPECT_FLOAT_EQ(player.Effect(sound)->volume(), 0.4f);
     EXPECT_EQ(Log().find("声音"), std::string::npos) << Log();
 }
