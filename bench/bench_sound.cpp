@@ -39,6 +39,7 @@ bool LoadedAll(TCheckSoundPlayer& player)
 
 void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
 {
+    if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
     state.counters[prefix + "p90_ms"] = ms[ms.size() * 9 / 10];
