@@ -64,6 +64,12 @@ bool LoadedAll(const TCheckSoundPlayer& player)
     return QTest::qWaitFor(settled, 10000);
 }
 
+// How long the samples of a built-in sound play at `rate`, in whole milliseconds rounded up.
+int LengthMs(TCheckSound sound, int rate)
+{
+    return int((CheckToneSamples(sound).size() * 1000 + std::size_t(rate) - 1) / std::size_t(rate));
+}
+
 TEST_F(SoundFolder, RealEffectsLoadTheBuiltInSounds)
 {
     TCheckSoundPlayer player(home.str());
@@ -74,6 +80,7 @@ TEST_F(SoundFolder, RealEffectsLoadTheBuiltInSounds)
     for (const TCheckSound sound : kCheckSounds) {
         EXPECT_EQ(player.Effect(sound)->status(), QSoundEffect::Ready) << CheckSoundFileName(sound);
         EXPECT_EQ(player.Effect(sound)->source(), TCheckSoundPlayer::BuiltInSource(sound));
+        EXPECT_EQ(player.LengthMs(sound), LengthMs(sound, kCheckToneRate)) << CheckSoundFileName(sound);
     }
 }
 
@@ -96,6 +103,11 @@ TEST_F(SoundFolder, RealEffectsLoadTheStationsFilesAndABrokenOneGivesWayToTheBui
         EXPECT_TRUE(player.Effect(sound)->source().isLocalFile());
     }
     EXPECT_EQ(player.Effect(TCheckSound::Error)->status(), QSoundEffect::Ready);
+    // Each plays as long as its own file: the station's at their own rates, the built-in one
+    // standing in for the broken file at its.
+    EXPECT_EQ(player.LengthMs(TCheckSound::Ok), LengthMs(TCheckSound::Ok, 22050));
+    EXPECT_EQ(player.LengthMs(TCheckSound::Refused), LengthMs(TCheckSound::Refused, 48000));
+    EXPECT_EQ(player.LengthMs(TCheckSound::Error), LengthMs(TCheckSound::Error, kCheckToneRate));
     EXPECT_NE(Log().find("提示音文件无法播放：" + home.str() + "sounds/error.wav"), std::string::npos) << Log();
 }
 
