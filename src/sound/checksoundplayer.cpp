@@ -78,27 +78,61 @@ void TCheckSoundPlayer::ApplyVolume(QSoundEffect& effect) const
 
 bool TCheckSoundPlayer::HasDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
+QSoundEffect* TCheckSoundPlayer::Effect(TCheckSound sound) const
+{
+    const auto& effects = effects_[Index(sound)];
+    return effects.empty() ? nullptr : effects.front();
+}
+
 void TCheckSoundPlayer::Load()
 {
-    if (effects_[0]) return;
+    if (!effects_[0].empty()) return;
     for (const TCheckSound sound : kCheckSounds) {
-        auto* effect = new QSoundEffect(this);
-        effects_[Index(sound)] = effect;
-        connect(effect, &QSoundEffect::statusChanged, this, [this, sound] { OnStatusChanged(sound); });
-        connect(effect, &QSoundEffect::playingChanged, this, [this, sound] { OnPlayingChanged(sound); });
-        effect->setSource(SourceOf(sound));
+        sources_[Index(sound)] = SourceOf(sound);
+        MakeEffect(sound);
     }
 }
 
-void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound)
+QSoundEffect* TCheckSoundPlayer::MakeEffect(TCheckSound sound)
 {
-    QSoundEffect* effect = Effect(sound);
+    auto* effect = new QSoundEffect(this);
+    effects_[Index(sound)].push_back(effect);
+    connect(effect, &QSoundEffect::statusChanged, this, [this, sound, effect] { OnStatusChanged(sound, effect); });
+    connect(effect, &QSoundEffect::playingChanged, this, [this, effect] { OnPlayingChanged(effect); });
+    effect->setSource(sources_[Index(sound)]);
+    return effect;
+}
+
+QSoundEffect* TCheckSoundPlayer::FreeEffect(TCheckSound sound)
+{
+    auto& effects = effects_[Index(sound)];
+    std::size_t& next = nextEffect_[Index(sound)];
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const std::size_t at = (next + i) % effects.size();
+        if (!effects[at]->isPlaying()) {
+            next = (at + 1) % effects.size();
+            return effects[at];
+        }
+    }
+    if (effects.size() < kEffectsPerSound) {
+        next = 0;
+        return MakeEffect(sound);
+    }
+    // The effects are taken in turn, so the next one is the one started longest ago.
+    QSoundEffect* oldest = effects[next];
+    next = (next + 1) % effects.size();
+    oldest->stop();
+    return oldest;
+}
+
+void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound, QSoundEffect* effect)
+{
     if (effect->status() == QSoundEffect::Ready) {
         ApplyVolume(*effect);
         const QByteArray wav = ReadSound(effect->source());
         lengthsMs_[Index(sound)] = WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
         // A sound asked for while it was loading starts now.
-        if (busy_ && sound == current_) TimeCurrent();
+        if (busy_ && effect == playing_) TimeCurrent();
     }
     if (effect->status() != QSoundEffect::Error) return;
     const QUrl builtIn = BuiltInSource(sound);
@@ -108,13 +142,14 @@ void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound)
     }
     // A station's file that does not play: the built-in sound stands in for it.
     TryWriteLog("提示音文件无法播放：" + effect->source().toLocalFile().toStdString());
+    sources_[Index(sound)] = builtIn;
     effect->setSource(builtIn);
 }
 
 void TCheckSoundPlayer::Play(TCheckSound sound)
 {
     if (!settings_.enabled) return;
-    if (!effects_[0]) {
+    if (effects_[0].empty()) {
         if (!HasDevice()) {
             LogNoDeviceOnce();
             return;
@@ -132,7 +167,8 @@ void TCheckSoundPlayer::StartNext()
     current_ = waiting_.front();
     waiting_.pop_front();
     busy_ = true;
-    QSoundEffect* effect = Effect(current_);
+    QSoundEffect* effect = FreeEffect(current_);
+    playing_ = effect;
     effect->play();
     if (!effect->isPlaying()) {
         // A sound that cannot play (neither its file nor the built-in one loads) is skipped.
@@ -148,11 +184,11 @@ void TCheckSoundPlayer::StartNext()
 
 void TCheckSoundPlayer::TimeCurrent() { end_->start(LengthMs(current_) + kEndMarginMs); }
 
-void TCheckSoundPlayer::OnPlayingChanged(TCheckSound sound)
+void TCheckSoundPlayer::OnPlayingChanged(QSoundEffect* effect)
 {
-    if (!busy_ || sound != current_) return;
-    if (Effect(sound)->isPlaying()) {
-        emit Started(sound);
+    if (!busy_ || effect != playing_) return;
+    if (effect->isPlaying()) {
+        emit Started(current_);
         return;
     }
     // Ended before its time (the output failed, or reported the end early): the next sound
@@ -166,9 +202,9 @@ void TCheckSoundPlayer::EndCurrent()
     if (!busy_) return;
     end_->stop();
     busy_ = false;
-    // Past its own length a sound still reported playing has nothing left to play; it stops
-    // before the next one starts, so two are never heard at once.
-    if (Effect(current_)->isPlaying()) Effect(current_)->stop();
+    // Past its own length a sound still reported playing has nothing left to play: the next
+    // one starts on another effect while this one's stream comes to its end.
+    playing_ = nullptr;
     emit Finished(current_);
     StartNext();
 }

@@ -3,7 +3,10 @@
 // TCheckSoundPlayer plays the sounds with QSoundEffect, one after the other in the order asked,
 // never two at once. A sound ends at its own length, read from its WAV file: the sound server
 // reports the end of a short sound only seconds later, and a row of checks would be heard ever
-// later behind it. A station replaces a built-in sound by putting sounds/ok.wav,
+// later behind it. A sound asked for again while its effect is still reported playing plays on
+// another effect of the same sound: the player does not stop a sound the server is finishing,
+// since Qt 6.4's PulseAudio output can abort the program on a stream stopped just as the server
+// reports it drained. A station replaces a built-in sound by putting sounds/ok.wav,
 // sounds/refused.wav or sounds/error.wav into the application folder. App.ini [sound] enabled
 // (default 1) turns the sounds off, volume (0-100, default 100) sets how loud they are. A kiosk
 // without a sound device goes on silently and logs that once.
@@ -13,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sound/checktones.h"
 
@@ -51,8 +55,11 @@ public:
     // built-in sound.
     QUrl SourceOf(TCheckSound sound) const;
     static QUrl BuiltInSource(TCheckSound sound);
-    // The effect of a sound once the first sound was asked for with a device present; null before.
-    QSoundEffect* Effect(TCheckSound sound) const { return effects_[Index(sound)]; }
+    // The first effect of a sound once the first sound was asked for with a device present;
+    // null before.
+    QSoundEffect* Effect(TCheckSound sound) const;
+    // Every effect of a sound made so far.
+    const std::vector<QSoundEffect*>& Effects(TCheckSound sound) const { return effects_[Index(sound)]; }
     // Makes and loads the three effects (the first Play does it too).
     void Load();
     // How many sounds wait behind the one playing.
@@ -67,6 +74,9 @@ public:
     static constexpr int kEndMarginMs = 80;
     // The length of a sound not loaded yet, or of a file whose length cannot be read.
     static constexpr int kLongestSoundMs = 4000;
+    // The most effects of one sound; with all of them still reported playing, the one started
+    // longest ago (past its own length long since) is stopped and plays again.
+    static constexpr std::size_t kEffectsPerSound = 8;
 
 signals:
     void Started(kiosk::TCheckSound sound);
@@ -77,8 +87,11 @@ private:
     static bool HasDevice();
     float Volume() const { return float(settings_.volume) / 100.0f; }
     void ApplyVolume(QSoundEffect& effect) const;
-    void OnStatusChanged(TCheckSound sound);
-    void OnPlayingChanged(TCheckSound sound);
+    QSoundEffect* MakeEffect(TCheckSound sound);
+    // An effect of the sound that is not playing, made when every one is.
+    QSoundEffect* FreeEffect(TCheckSound sound);
+    void OnStatusChanged(TCheckSound sound, QSoundEffect* effect);
+    void OnPlayingChanged(QSoundEffect* effect);
     void StartNext();
     void EndCurrent();
     // Ends the sound playing now once it has played its own length (its effect is loaded).
@@ -86,11 +99,14 @@ private:
 
     std::string appPath_;
     TSoundSettings settings_;
-    std::array<QSoundEffect*, 3> effects_{};
+    std::array<std::vector<QSoundEffect*>, 3> effects_;  // children of the player
+    std::array<std::size_t, 3> nextEffect_{};             // where the look for a free effect starts
+    std::array<QUrl, 3> sources_;                          // where new effects of each sound load from
     std::array<int, 3> lengthsMs_{kLongestSoundMs, kLongestSoundMs, kLongestSoundMs};
     std::deque<TCheckSound> waiting_;
     bool busy_ = false;
     TCheckSound current_ = TCheckSound::Ok;
+    QSoundEffect* playing_ = nullptr;  // the effect of the sound playing now
     QTimer* end_ = nullptr;  // ends the sound playing now
 };
 

@@ -26,7 +26,6 @@ test::SoundServer& Server()
 struct Heard {
     TCheckSound sound;
     bool started;  // false: ended
-    int playingAtOnce;
     bool operator==(const Heard&) const = default;
 };
 
@@ -44,16 +43,11 @@ TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogetherEachAfte
     TCheckSoundPlayer player(home.str());
     std::vector<Heard> heard;
     std::vector<std::chrono::steady_clock::time_point> starts;
-    const auto playing = [&player] {
-        int n = 0;
-        for (const TCheckSound sound : kCheckSounds) n += player.Effect(sound)->isPlaying() ? 1 : 0;
-        return n;
-    };
     QObject::connect(&player, &TCheckSoundPlayer::Started, [&](TCheckSound s) {
-        heard.push_back({s, true, playing()});
+        heard.push_back({s, true});
         starts.push_back(std::chrono::steady_clock::now());
     });
-    QObject::connect(&player, &TCheckSoundPlayer::Finished, [&](TCheckSound s) { heard.push_back({s, false, playing()}); });
+    QObject::connect(&player, &TCheckSoundPlayer::Finished, [&](TCheckSound s) { heard.push_back({s, false}); });
 
     // The same sound twice in a row plays twice.
     const std::vector<TCheckSound> asked = {TCheckSound::Ok, TCheckSound::Refused, TCheckSound::Refused, TCheckSound::Error};
@@ -62,12 +56,13 @@ TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogetherEachAfte
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2 * asked.size(); }, 15000)) << heard.size();
     std::vector<Heard> expected;
     for (const TCheckSound sound : asked) {
-        expected.push_back({sound, true, 1});
-        expected.push_back({sound, false, 0});
+        expected.push_back({sound, true});
+        expected.push_back({sound, false});
     }
     EXPECT_EQ(heard, expected);
-    // Each sound starts once the one before has played to its end, and not much later: a queue
-    // that waited for the server's late word would start each seconds after the one before.
+    // Each sound starts once the one before has played to its end, so two are never heard at
+    // once, and not much later: a queue that waited for the server's late word would start
+    // each seconds after the one before.
     ASSERT_EQ(starts.size(), asked.size());
     for (std::size_t i = 1; i < asked.size(); ++i) {
         const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[i - 1]);
@@ -75,7 +70,8 @@ TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogetherEachAfte
         EXPECT_GE(apart, LengthOf(asked[i - 1]));
         EXPECT_LE(apart, LengthOf(asked[i - 1]) + std::chrono::milliseconds(1000));
     }
-    for (const TCheckSound sound : kCheckSounds) EXPECT_FLOAT_EQ(player.Effect(sound)->volume(), 0.4f);
+    for (const TCheckSound sound : kCheckSounds)
+        for (const QSoundEffect* effect : player.Effects(sound)) EXPECT_FLOAT_EQ(effect->volume(), 0.4f);
     EXPECT_EQ(Log().find("声音"), std::string::npos) << Log();
 }
 
