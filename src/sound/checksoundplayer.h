@@ -60,7 +60,7 @@ public:
     QSoundEffect* Effect(TCheckSound sound) const;
     // Every effect of a sound made so far.
     const std::vector<QSoundEffect*>& Effects(TCheckSound sound) const { return effects_[Index(sound)]; }
-    // Makes and loads the three effects (the first Play does it too).
+    // Makes and loads the first effect of each sound (the first Play does it too).
     void Load();
     // How many sounds wait behind the one playing.
     int Waiting() const { return int(waiting_.size()); }
@@ -70,7 +70,7 @@ public:
     // The most sounds that wait at once; a longer burst of checks drops the newest sounds.
     static constexpr std::size_t kMaxWaiting = 32;
     // After a sound's own length, the next one waits this long more: the output takes a moment
-    // to start a sound, and its last part must not be cut off.
+    // to start a sound, and the next one must not begin over its last part.
     static constexpr int kEndMarginMs = 80;
     // The length of a sound not loaded yet, or of a file whose length cannot be read.
     static constexpr int kLongestSoundMs = 4000;
