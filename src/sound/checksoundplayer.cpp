@@ -103,26 +103,19 @@ QSoundEffect* TCheckSoundPlayer::MakeEffect(TCheckSound sound)
     return effect;
 }
 
-QSoundEffect* TCheckSoundPlayer::FreeEffect(TCheckSound sound)
+QSoundEffect* TCheckSoundPlayer::NextEffect(TCheckSound sound)
 {
     auto& effects = effects_[Index(sound)];
     std::size_t& next = nextEffect_[Index(sound)];
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        const std::size_t at = (next + i) % effects.size();
-        if (!effects[at]->isPlaying()) {
-            next = (at + 1) % effects.size();
-            return effects[at];
-        }
-    }
-    if (effects.size() < kEffectsPerSound) {
-        next = 0;
-        return MakeEffect(sound);
-    }
-    // The effects are taken in turn, so the next one is the one started longest ago.
-    QSoundEffect* oldest = effects[next];
-    next = (next + 1) % effects.size();
-    oldest->stop();
-    return oldest;
+    // An effect plays again only after all the others of its sound: the server's late word of
+    // its last end, which QSoundEffect takes as the end of whatever it plays then, has come by
+    // then. A run of one sound makes the effects as it goes.
+    if (next == effects.size()) MakeEffect(sound);
+    QSoundEffect* effect = effects[next];
+    next = (next + 1) % kEffectsPerSound;
+    // Still reported playing after every other effect of its sound has played: long past its end.
+    if (effect->isPlaying()) effect->stop();
+    return effect;
 }
 
 void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound, QSoundEffect* effect)
@@ -167,7 +160,7 @@ void TCheckSoundPlayer::StartNext()
     current_ = waiting_.front();
     waiting_.pop_front();
     busy_ = true;
-    QSoundEffect* effect = FreeEffect(current_);
+    QSoundEffect* effect = NextEffect(current_);
     playing_ = effect;
     effect->play();
     if (!effect->isPlaying()) {
@@ -191,10 +184,10 @@ void TCheckSoundPlayer::OnPlayingChanged(QSoundEffect* effect)
         emit Started(current_);
         return;
     }
-    // Ended before its time (the output failed, or reported the end early): the next sound
-    // starts from the event loop, not inside the effect's own signal, where QSoundEffect takes
-    // a play() of the same effect back at once.
-    end_->start(0);
+    // A sound that stopped before it was loaded is over; one that was playing keeps its time,
+    // so the next one never starts early. The next starts from the event loop, not inside the
+    // effect's own signal.
+    if (effect->status() != QSoundEffect::Ready) end_->start(0);
 }
 
 void TCheckSoundPlayer::EndCurrent()

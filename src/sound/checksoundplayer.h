@@ -74,9 +74,9 @@ public:
     static constexpr int kEndMarginMs = 80;
     // The length of a sound not loaded yet, or of a file whose length cannot be read.
     static constexpr int kLongestSoundMs = 4000;
-    // The most effects of one sound; with all of them still reported playing, the one started
-    // longest ago (past its own length long since) is stopped and plays again.
-    static constexpr std::size_t kEffectsPerSound = 8;
+    // The most effects of one sound, taken in turn: a run of the same sound comes back to an
+    // effect only after this many sounds, when the server has long reported its end.
+    static constexpr std::size_t kEffectsPerSound = 12;
 
 signals:
     void Started(kiosk::TCheckSound sound);
@@ -88,8 +88,9 @@ private:
     float Volume() const { return float(settings_.volume) / 100.0f; }
     void ApplyVolume(QSoundEffect& effect) const;
     QSoundEffect* MakeEffect(TCheckSound sound);
-    // An effect of the sound that is not playing, made when every one is.
-    QSoundEffect* FreeEffect(TCheckSound sound);
+    // The effect the sound plays on next: the effects of a sound are taken in turn, made as a
+    // run of the sound needs them, up to kEffectsPerSound.
+    QSoundEffect* NextEffect(TCheckSound sound);
     void OnStatusChanged(TCheckSound sound, QSoundEffect* effect);
     void OnPlayingChanged(QSoundEffect* effect);
     void StartNext();
@@ -100,7 +101,7 @@ private:
     std::string appPath_;
     TSoundSettings settings_;
     std::array<std::vector<QSoundEffect*>, 3> effects_;  // children of the player
-    std::array<std::size_t, 3> nextEffect_{};             // where the look for a free effect starts
+    std::array<std::size_t, 3> nextEffect_{};             // the effect each sound plays on next
     std::array<QUrl, 3> sources_;                          // where new effects of each sound load from
     std::array<int, 3> lengthsMs_{kLongestSoundMs, kLongestSoundMs, kLongestSoundMs};
     std::deque<TCheckSound> waiting_;
