@@ -6,6 +6,10 @@
 //   BM_QueuedSounds: three sounds asked for at once, as scans queued behind a running check;
 //     late_median_ms / late_max_ms: how much later than the end of the sound before each next
 //     sound starts (its own length is the least it waits).
+// About one run in twenty here ends in an abort inside Qt 6.4's PulseAudio output ("Assertion 's'
+// failed ... pa_stream_writable_size"): a feed it queued runs after the stream was closed, once a
+// PulseAudio thread callback has set the closed output's state back to idle. The last version of
+// the player did the same; it is Qt's, and no way of playing through QSoundEffect avoids it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
