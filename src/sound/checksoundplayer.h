@@ -3,10 +3,10 @@
 // TCheckSoundPlayer plays the sounds with QSoundEffect, one after the other in the order asked,
 // never two at once. A sound ends at its own length, read from its WAV file: the sound server
 // reports the end of a short sound only seconds later, and a row of checks would be heard ever
-// later behind it. A sound asked for again while its effect is still reported playing plays on
-// another effect of the same sound: the player does not stop a sound the server is finishing,
-// since Qt 6.4's PulseAudio output can abort the program on a stream stopped just as the server
-// reports it drained. A station replaces a built-in sound by putting sounds/ok.wav,
+// later behind it. The effects of a sound are taken in turn, so a run of the same sound never
+// plays on an effect whose last sound the server has not yet reported ended: QSoundEffect would
+// take that late word as the end of the new sound and cut it off, and the player would have to
+// stop a stream the server is still finishing. A station replaces a built-in sound by putting sounds/ok.wav,
 // sounds/refused.wav or sounds/error.wav into the application folder. App.ini [sound] enabled
 // (default 1) turns the sounds off, volume (0-100, default 100) sets how loud they are. A kiosk
 // without a sound device goes on silently and logs that once.
