@@ -169,6 +169,21 @@ TEST_F(CupsSlip, aStoppedPrinterKeepsTheSlipsUntilItIsStartedAgain)
     ExpectPrinted(jobs[1], kLineSlip);
 }
 
+// A printer that takes no jobs (cupsreject): the slip is not there to wait for, and the kiosk's
+// log says so instead of taking the print as done.
+TEST_F(CupsSlip, aPrinterRefusingJobsIsLoggedNotTakenAsPrinted)
+{
+    const auto before = cups->FinishedJobs(kTemplatePrinter);
+    cups->Command("cupsreject '" + kTemplatePrinter + "'");
+    PrintSlip(kK0830Slip);
+    cups->Command("cupsaccept '" + kTemplatePrinter + "'");
+    EXPECT_TRUE(cups->WaitingJobs(kTemplatePrinter).empty());
+    EXPECT_EQ(cups->FinishedJobs(kTemplatePrinter), before);
+    const std::string log = desk->Log();
+    EXPECT_NE(log.find("发班操作失败：打印机不接受打印任务：" + kTemplatePrinter + "（"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(desk->Home() / "prints"));
+}
+
 // The technician's check as the kiosk's own process, against the same station and CUPS.
 TEST_F(CupsSlip, kioskCheckListsTheSpoolersPrinters)
 {
