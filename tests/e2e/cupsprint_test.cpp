@@ -2,10 +2,11 @@
 // settlement slip through Qt's CUPS support to cups-pdf queues of a cupsd of the test's own: on
 // the printer the slip's template names, or on the default printer when the template's is not
 // there. The slip's text is read back from the PDF the queue wrote. A stopped queue keeps the
-// slips (the kiosk has nothing to report: the spooler took them) and prints them all once it is
-// started again. `kiosk --check` lists the same printers. Where this machine cannot run the
-// cupsd (not root, CUPS or cups-pdf missing, no mount namespace), the test is skipped with the
-// reason (exit status 77).
+// slips (the kiosk has nothing to report: the spooler took them), also over a restart of cupsd,
+// and prints them all once it is started again; a queue that takes no jobs makes the print fail in the kiosk's log instead of
+// losing the slip unseen. `kiosk --check` lists the same printers. Where this machine cannot run
+// the cupsd (not root, CUPS or cups-pdf missing, no mount namespace), the test is skipped with
+// the reason (exit status 77).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -160,6 +161,9 @@ TEST_F(CupsSlip, aStoppedPrinterKeepsTheSlipsUntilItIsStartedAgain)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(cups->WaitingJobs(kTemplatePrinter), waiting);
     for (int job : waiting) EXPECT_TRUE(cups->PdfOfJob(job).empty()) << job;
+    // They stay there when the spooler restarts, as after a reboot of the PC.
+    ASSERT_TRUE(cups->Restart()) << cups->Why();
+    EXPECT_EQ(cups->WaitingJobs(kTemplatePrinter), waiting);
 
     cups->Command("cupsenable '" + kTemplatePrinter + "'");
     ASSERT_TRUE(cups->WaitUntilDone(kTemplatePrinter, std::chrono::seconds(180))) << cups->Logs();

@@ -182,6 +182,12 @@ bool PrivateCups::Start()
     return false;
 }
 
+bool PrivateCups::Restart()
+{
+    Stop();
+    return Start();
+}
+
 void PrivateCups::Stop()
 {
     if (pid_ <= 0) return;

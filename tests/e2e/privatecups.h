@@ -27,6 +27,9 @@ public:
     PrivateCups& operator=(const PrivateCups&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    // Stops cupsd and starts it again on the same folder, as a PC's reboot does; false (with
+    // Why()) when it does not come back.
+    bool Restart();
     const std::string& Why() const { return why_; }
     std::string Socket() const { return (folder_ / "cups.sock").string(); }
     // The folder cups-pdf writes every queue's PDFs to.
