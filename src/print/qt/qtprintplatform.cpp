@@ -142,9 +142,9 @@ void TQtPrintPlatform::EndJob()
 }
 
 // Qt's CUPS support hands the finished page to CUPS (cupsPrintFile, on this thread) and drops
-// CUPS's answer: a printer that refuses jobs, or one gone since it was listed, would lose the slip
-// unseen. libcups keeps the answer of the thread's last request, which is that hand-over. A
-// stopped printer takes the job and keeps it until it is started, which is no failure.
+// CUPS's answer: the slip of a printer that refuses jobs would be lost unseen. libcups keeps the
+// answer of the thread's last request, which is that hand-over. A stopped printer takes the job
+// and keeps it until it is started, which is no failure.
 void TQtPrintPlatform::ExpectJobTaken() const
 {
     if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return;
