@@ -195,6 +195,20 @@ TEST_F(KestPrint, printsOnTheDefaultPrinterWhenTheNamedOneIsMissing)
     EXPECT_EQ(printers.jobs.at(0).printer, "Office Laser");
 }
 
+TEST_F(KestPrint, refusesToPrintWhenTheNamedPrinterIsMissingAndThereIsNoDefault)
+{
+    printers.defaultPrinter = "";
+    TemplateRecord record;
+    record.printername = "结算单打印机";
+    try {
+        Engine(record, {Text(0, 0, "x")}).Print();
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "打印模板：默认结算单的打印机“结算单打印机”不存在，也没有默认打印机");
+    }
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
 TEST_F(KestPrint, alternatesThePaperLengthWithTheSheetCounterAcrossPrints)
 {
     TemplateRecord record;

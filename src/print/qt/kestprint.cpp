@@ -303,7 +303,12 @@ void TKestPrint::SelectTemplatePrinter()
 {
     const std::string wanted = cdsPrintTemplate->FieldByName("printername").AsString();
     const std::optional<std::string> found = FindPrinter(printers_.Printers(), wanted);
-    printers_.SelectPrinter(found ? *found : printers_.DefaultPrinter());
+    const std::string printer = found ? *found : printers_.DefaultPrinter();
+    // A print system may have printers but no default one (CUPS without `lpadmin -d`); guessing
+    // one of them could send the slip to an office printer.
+    if (printer.empty())
+        throw Exception("打印模板：" + FPrintTemplateName + "的打印机“" + wanted + "”不存在，也没有默认打印机");
+    printers_.SelectPrinter(printer);
 }
 
 void TKestPrint::Print()

@@ -61,7 +61,7 @@ public:
     // Starts a job of one page on the selected printer; `sheet` is the caller's sheet counter.
     // Raises kiosk::Exception when the printer refuses the job.
     virtual IPrintCanvas& BeginJob(const std::string& documentName, int sheet) = 0;
-    // Sends the page.
+    // Sends the page. Raises kiosk::Exception when the print system refuses the job.
     virtual void EndJob() = 0;
     // Drops the job in progress (after a failure while drawing); nothing is printed.
     virtual void AbortJob() = 0;

@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <cups/cups.h>
 #include <filesystem>
 
 #include "platform/datetime.h"
@@ -134,7 +135,22 @@ void TQtPrintPlatform::FinishPainting()
     if (painter_.isActive()) painter_.end();
 }
 
-void TQtPrintPlatform::EndJob() { FinishPainting(); }
+void TQtPrintPlatform::EndJob()
+{
+    FinishPainting();
+    if (mode_ == Mode::SystemPrinters) ExpectJobTaken();
+}
+
+// Qt's CUPS support hands the finished page to CUPS (cupsPrintFile, on this thread) and drops
+// CUPS's answer: the slip of a printer that refuses jobs would be lost unseen. libcups keeps the
+// answer of the thread's last request, which is that hand-over. A stopped printer takes the job
+// and keeps it until it is started, which is no failure.
+void TQtPrintPlatform::ExpectJobTaken() const
+{
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return;
+    const char* said = cupsLastErrorString();
+    throw Exception("打印机不接受打印任务：" + SelectedPrinter() + "（" + (said ? said : "") + "）");
+}
 
 void TQtPrintPlatform::AbortJob()
 {

@@ -46,6 +46,7 @@ private:
     void ApplyPaper();
     std::string NewPdfFileName(int sheet) const;
     void FinishPainting();
+    void ExpectJobTaken() const;
 
     std::string appFolder_;
     Mode mode_;
