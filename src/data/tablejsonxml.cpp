@@ -149,7 +149,7 @@ TDataPacket DataPacketFromXml(std::string_view xml)
             values[static_cast<std::size_t>(index)] = dataconv::Coerce(Value(value), def.DataType, def.Name);
         }
         TRecordData record;
-        record.values = TRecordValues::Compact(std::move(values));
+        record.values = TRecordValues::Compact(values, values.size());
         packet.records.push_back(std::move(record));
     }
     return packet;

@@ -81,7 +81,11 @@ void TDataSet::BuildFields()
 {
     fields_.clear();
     fields_.reserve(static_cast<std::size_t>(fieldDefs_.Count()));
-    for (int i = 0; i < fieldDefs_.Count(); ++i) fields_.push_back(std::make_unique<TField>(*this, fieldDefs_[i], i));
+    requiredCount_ = 0;
+    for (int i = 0; i < fieldDefs_.Count(); ++i) {
+        fields_.push_back(std::make_unique<TField>(*this, fieldDefs_[i], i));
+        if (fieldDefs_[i].Required) ++requiredCount_;
+    }
 }
 
 void TDataSet::CreateDataSet()
@@ -149,7 +153,8 @@ void TDataSet::Close()
     if (!Active()) return;
     Fire(BeforeClose);
     state_ = dsBrowse;
-    buffer_.clear();
+    std::vector<Value>().swap(buffer_);
+    bufferUsed_ = 0;
     modified_ = false;
     InternalClose();
     DropRecords();
@@ -234,7 +239,9 @@ void TDataSet::CheckEditing(const TField& field) const
 void TDataSet::StoreActiveValue(TField& field, Value value, bool notify)
 {
     if (state_ != dsEdit && state_ != dsInsert) throw Exception(Format("数据集%s不在编辑或插入状态", {name_}));
-    Value& slot = buffer_[static_cast<std::size_t>(field.Index())];
+    const auto index = static_cast<std::size_t>(field.Index());
+    Value& slot = buffer_[index];
+    bufferUsed_ = std::max(bufferUsed_, index + 1);
     if (!notify) {
         slot = std::move(value);
         modified_ = true;
@@ -575,6 +582,15 @@ bool TDataSet::Locate(std::string_view keyFields, const std::vector<Value>& valu
 
 // ---------------------------------------------------------------- editing
 
+// Nulls the slots an edit or insert may have set and keeps the buffer's room, so that the next
+// insert starts in time proportional to the values it sets, not to the number of fields.
+void TDataSet::ClearBuffer()
+{
+    const std::size_t used = std::min(bufferUsed_, buffer_.size());
+    for (std::size_t i = 0; i < used; ++i) buffer_[i] = Value();
+    bufferUsed_ = 0;
+}
+
 bool TDataSet::Edit()
 {
     CheckActive();
@@ -587,6 +603,7 @@ bool TDataSet::Edit()
         return false;
     }
     buffer_ = records_[CurrentStorage()].values.Padded(fields_.size());
+    bufferUsed_ = buffer_.size();
     state_ = dsEdit;
     modified_ = false;
     Notify(&TDataLink::EditingChanged);
@@ -610,17 +627,17 @@ bool TDataSet::StartInsert(bool append)
     }
     const std::size_t current = CurrentStorage();
     insertBefore_ = (append || current == kNone) ? records_.size() : current;
-    buffer_.assign(fields_.size(), Value());
+    if (buffer_.size() != fields_.size()) buffer_.assign(fields_.size(), Value());
     state_ = dsInsert;
     try {
         DoOnNewRecord();
     } catch (const EAbort&) {
         state_ = dsBrowse;
-        buffer_.clear();
+        ClearBuffer();
         return false;
     } catch (...) {
         state_ = dsBrowse;
-        buffer_.clear();
+        ClearBuffer();
         throw;
     }
     modified_ = false;
@@ -639,9 +656,10 @@ bool TDataSet::Post()
     } catch (const EAbort&) {
         return false;
     }
-    for (const auto& f : fields_)
-        if (f->Required() && buffer_[static_cast<std::size_t>(f->Index())].IsNull())
-            throw Exception(Format("字段“%s”必须有值", {f->FieldName()}));
+    if (requiredCount_ > 0)
+        for (const auto& f : fields_)
+            if (f->Required() && buffer_[static_cast<std::size_t>(f->Index())].IsNull())
+                throw Exception(Format("字段“%s”必须有值", {f->FieldName()}));
     const bool unordered = !filtered_ && ActiveSortKeys().empty();
     if (state_ == dsEdit) {
         const std::size_t storage = CurrentStorage();
@@ -653,11 +671,11 @@ bool TDataSet::Post()
                 r.status = usModified;
                 r.changeSeq = NextChangeSeq();
             }
-            r.values = TRecordValues::Compact(std::move(buffer_));
+            r.values = TRecordValues::Compact(buffer_, bufferUsed_);
             if (!unordered) RebuildView(storage);
         }
     } else {
-        TRecordData r{TRecordValues::Compact(std::move(buffer_)), {}, usInserted, NextChangeSeq()};
+        TRecordData r{TRecordValues::Compact(buffer_, bufferUsed_), {}, usInserted, NextChangeSeq()};
         if (unordered && insertBefore_ == records_.size()) {
             records_.push_back(std::move(r));
             view_.push_back(static_cast<std::uint32_t>(records_.size() - 1));
@@ -668,7 +686,7 @@ bool TDataSet::Post()
         }
         bof_ = eof_ = false;
     }
-    buffer_.clear();
+    ClearBuffer();
     state_ = dsBrowse;
     modified_ = false;
     Notify(&TDataLink::DataSetChanged);
@@ -681,7 +699,7 @@ void TDataSet::Cancel()
     if (state_ != dsEdit && state_ != dsInsert) return;
     Fire(BeforeCancel);
     const bool wasInsert = state_ == dsInsert;
-    buffer_.clear();
+    ClearBuffer();
     state_ = dsBrowse;
     modified_ = false;
     Notify(&TDataLink::DataSetChanged);
@@ -705,7 +723,7 @@ bool TDataSet::Delete()
         return false;
     }
     if (state_ == dsEdit) {
-        buffer_.clear();
+        ClearBuffer();
         state_ = dsBrowse;
         modified_ = false;
     }

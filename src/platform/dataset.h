@@ -272,6 +272,7 @@ private:
     void CheckWritable() const;
     void DropRecords();
     std::uint32_t NextChangeSeq();
+    void ClearBuffer();
     void Notify(void (TDataLink::*what)());
     void NotifyRecordChanged(TField* field);
 
@@ -288,6 +289,8 @@ private:
     bool readOnly_ = false;
     bool modified_ = false;
     std::vector<Value> buffer_;         // values of the edit or insert in progress
+    std::size_t bufferUsed_ = 0;        // the slots of buffer_ from this one on are null
+    int requiredCount_ = 0;             // fields that must have a value when a record is posted
     std::size_t insertBefore_ = 0;      // storage position of an insert in progress
     std::uint32_t changeSeq_ = 0;
     std::vector<TIndexDef> indexDefs_;

@@ -1,5 +1,6 @@
 #include "platform/recordvalues.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -49,9 +50,9 @@ void TRecordValues::Free(Block* block) noexcept
     ::operator delete(block);
 }
 
-TRecordValues TRecordValues::Compact(std::vector<Value>&& values)
+TRecordValues TRecordValues::Compact(std::vector<Value>& values, std::size_t used)
 {
-    std::size_t count = values.size();
+    std::size_t count = std::min(used, values.size());
     while (count > 0 && values[count - 1].IsNull()) --count;
     TRecordValues result;
     result.block_ = Allocate(std::move(values), count);

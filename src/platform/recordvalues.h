@@ -12,8 +12,9 @@ namespace kiosk {
 class TRecordValues {
 public:
     TRecordValues() noexcept = default;
-    // The values up to the last one that is not null: the nulls after it are not kept.
-    static TRecordValues Compact(std::vector<Value>&& values);
+    // The values before `used` up to the last one that is not null, moved out of `values` (the
+    // nulls after it are not kept; the values from `used` on are null).
+    static TRecordValues Compact(std::vector<Value>& values, std::size_t used);
     // Every value, the nulls at the end included, so that a record's base values stay present
     // even when all of them are null.
     static TRecordValues Whole(std::vector<Value>&& values);
