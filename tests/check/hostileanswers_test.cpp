@@ -340,7 +340,7 @@ TEST_F(HostileAnswers, emptyRowsCostMemoryInProportionToTheAnswer)
     Report("8 MB of empty rows", usage);
     EXPECT_EQ(error, "");
     EXPECT_EQ(records, int(rows));
-    EXPECT_LT(usage.peakMb, kSanitized ? 700 : 400);
+    EXPECT_LT(usage.peakMb, kSanitized ? 300 : 200);
 }
 
 // An empty row costs the same however many columns the table declares.
@@ -358,6 +358,7 @@ TEST_F(HostileAnswers, emptyRowsOfManyColumnsLoadInTimeProportionalToTheAnswer)
     EXPECT_EQ(error, "");
     EXPECT_EQ(fields, kColumns);
     EXPECT_EQ(records, int(rows));
+    EXPECT_LT(usage.peakMb, kSanitized ? 300 : 200);
 }
 
 // The kiosk runs out of memory for an answer: the failure says so in the kiosk's words.
