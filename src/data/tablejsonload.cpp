@@ -369,6 +369,7 @@ void CreateFieldDefs(TDataSet& cds, element types, element lengths)
     cds.Close();
     TFieldDefs defs;
     std::unordered_set<std::string> names;  // letter case folded, as field names compare
+    names.reserve(object.size());
     for (auto member : object) {
         if (!names.insert(LowerCase(member.key)).second) throw Exception(Format("字段“%s”重复", {member.key}));
         TFieldDef def = FieldOfServerType(member.key, TextOf(member.value), lengths);

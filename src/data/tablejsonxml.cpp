@@ -141,14 +141,15 @@ TDataPacket DataPacketFromXml(std::string_view xml)
     const std::size_t rowsStart = xml.find("<ROWDATA", fieldsEnd);
     if (rowsStart == std::string_view::npos) return packet;
     for (std::string_view tag : Elements(xml.substr(rowsStart), "ROW")) {
-        TRecordData record;
-        record.values.resize(static_cast<std::size_t>(packet.fieldDefs.Count()));
+        std::vector<Value> values(static_cast<std::size_t>(packet.fieldDefs.Count()));
         for (const auto& [key, value] : Attributes(tag)) {
             const int index = packet.fieldDefs.IndexOf(key);
             if (index < 0) continue;
             const TFieldDef& def = packet.fieldDefs[index];
-            record.values[static_cast<std::size_t>(index)] = dataconv::Coerce(Value(value), def.DataType, def.Name);
+            values[static_cast<std::size_t>(index)] = dataconv::Coerce(Value(value), def.DataType, def.Name);
         }
+        TRecordData record;
+        record.values = TRecordValues::Compact(values, values.size());
         packet.records.push_back(std::move(record));
     }
     return packet;

@@ -25,29 +25,16 @@ struct TDataSet::SortKey {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// What a row of an answer costs beside its values.
+static_assert(sizeof(TRecordData) <= 24);
 const Value kNull;
 
-// A record stores its values up to the last one that is not null: the nulls after it are not
-// kept, so a row of nulls (an empty row object of an answer) costs no values at all.
-void Compact(std::vector<Value>& values)
+// The values of an edit (one per field) against the stored ones (nulls at the end not kept).
+bool SameValues(const std::vector<Value>& edited, const TRecordValues& stored)
 {
-    while (!values.empty() && values.back().IsNull()) values.pop_back();
-    if (values.empty()) std::vector<Value>().swap(values);
-}
-
-const Value& At(const std::vector<Value>& values, std::size_t f) { return f < values.size() ? values[f] : kNull; }
-
-// The stored values with the nulls after them, one per field.
-std::vector<Value> Padded(std::vector<Value> values, std::size_t count)
-{
-    if (values.size() < count) values.resize(count);
-    return values;
-}
-
-bool SameValues(const std::vector<Value>& a, const std::vector<Value>& b)
-{
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        if (At(a, i) != At(b, i)) return false;
+    if (stored.size() > edited.size()) return false;
+    for (std::size_t i = 0; i < edited.size(); ++i)
+        if (edited[i] != stored[i]) return false;
     return true;
 }
 
@@ -94,7 +81,11 @@ void TDataSet::BuildFields()
 {
     fields_.clear();
     fields_.reserve(static_cast<std::size_t>(fieldDefs_.Count()));
-    for (int i = 0; i < fieldDefs_.Count(); ++i) fields_.push_back(std::make_unique<TField>(*this, fieldDefs_[i], i));
+    requiredCount_ = 0;
+    for (int i = 0; i < fieldDefs_.Count(); ++i) {
+        fields_.push_back(std::make_unique<TField>(*this, fieldDefs_[i], i));
+        if (fieldDefs_[i].Required) ++requiredCount_;
+    }
 }
 
 void TDataSet::CreateDataSet()
@@ -162,7 +153,8 @@ void TDataSet::Close()
     if (!Active()) return;
     Fire(BeforeClose);
     state_ = dsBrowse;
-    buffer_.clear();
+    std::vector<Value>().swap(buffer_);
+    bufferUsed_ = 0;
     modified_ = false;
     InternalClose();
     DropRecords();
@@ -173,8 +165,9 @@ void TDataSet::Close()
 
 void TDataSet::DropRecords()
 {
-    records_.clear();
-    view_.clear();
+    // A closed dataset keeps no storage of its rows: a large answer's memory goes with it.
+    std::vector<TRecordData>().swap(records_);
+    std::vector<std::uint32_t>().swap(view_);
     cur_ = -1;
     bof_ = eof_ = true;
 }
@@ -225,7 +218,7 @@ const Value& TDataSet::ActiveValue(int field) const
     const auto f = static_cast<std::size_t>(field);
     if (state_ == dsEdit || state_ == dsInsert) return buffer_[f];
     if (cur_ < 0) return kNull;
-    return At(records_[view_[static_cast<std::size_t>(cur_)]].values, f);
+    return records_[view_[static_cast<std::size_t>(cur_)]].values[f];
 }
 
 Value TDataSet::ActiveOldValue(int field) const
@@ -233,8 +226,8 @@ Value TDataSet::ActiveOldValue(int field) const
     const auto f = static_cast<std::size_t>(field);
     if (state_ == dsInsert || cur_ < 0) return Value();
     const TRecordData& r = records_[view_[static_cast<std::size_t>(cur_)]];
-    if (!r.original.empty()) return At(r.original, f);
-    return At(r.values, f);
+    if (!r.original.empty()) return r.original[f];
+    return r.values[f];
 }
 
 void TDataSet::CheckEditing(const TField& field) const
@@ -246,7 +239,9 @@ void TDataSet::CheckEditing(const TField& field) const
 void TDataSet::StoreActiveValue(TField& field, Value value, bool notify)
 {
     if (state_ != dsEdit && state_ != dsInsert) throw Exception(Format("数据集%s不在编辑或插入状态", {name_}));
-    Value& slot = buffer_[static_cast<std::size_t>(field.Index())];
+    const auto index = static_cast<std::size_t>(field.Index());
+    Value& slot = buffer_[index];
+    bufferUsed_ = std::max(bufferUsed_, index + 1);
     if (!notify) {
         slot = std::move(value);
         modified_ = true;
@@ -295,7 +290,7 @@ bool TDataSet::Accepts(const TRecordData& record) const
     if (!filtered_) return true;
     for (const auto& c : conditions_) {
         if (c.field < 0) return false;
-        const Value& v = At(record.values, static_cast<std::size_t>(c.field));
+        const Value& v = record.values[static_cast<std::size_t>(c.field)];
         const TFieldType type = fields_[static_cast<std::size_t>(c.field)]->DataType();
         if (c.term.isText) {
             if (dataconv::AsString(v, type) != c.term.text) return false;
@@ -324,7 +319,7 @@ void TDataSet::RebuildView(std::size_t keepRecord)
         std::stable_sort(view_.begin(), view_.end(), [&](std::uint32_t a, std::uint32_t b) {
             for (const auto& k : keys) {
                 const auto f = static_cast<std::size_t>(k.field);
-                int c = CompareValues(At(records_[a].values, f), At(records_[b].values, f), k.caseInsensitive);
+                int c = CompareValues(records_[a].values[f], records_[b].values[f], k.caseInsensitive);
                 if (k.descending) c = -c;
                 if (c != 0) return c < 0;
             }
@@ -356,7 +351,7 @@ void TDataSet::ReserveRecords(std::size_t count)
 const Value& TDataSet::ValueAt(int row, int field) const
 {
     if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return kNull;
-    return At(records_[view_[static_cast<std::size_t>(row)]].values, static_cast<std::size_t>(field));
+    return records_[view_[static_cast<std::size_t>(row)]].values[static_cast<std::size_t>(field)];
 }
 
 void TDataSet::AddIndex(std::string name, std::string fields, TIndexOptions options)
@@ -534,7 +529,7 @@ bool TDataSet::RecordMatches(const TRecordData& record, const std::vector<int>& 
                              const std::vector<Value>& values, TLocateOptions options) const
 {
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        const Value& stored = At(record.values, static_cast<std::size_t>(fields[k]));
+        const Value& stored = record.values[static_cast<std::size_t>(fields[k])];
         const Value& wanted = values[k];
         if (wanted.IsNull() || stored.IsNull()) {
             if (wanted.IsNull() != stored.IsNull()) return false;
@@ -587,6 +582,15 @@ bool TDataSet::Locate(std::string_view keyFields, const std::vector<Value>& valu
 
 // ---------------------------------------------------------------- editing
 
+// Nulls the slots an edit or insert may have set and keeps the buffer's room, so that the next
+// insert starts in time proportional to the values it sets, not to the number of fields.
+void TDataSet::ClearBuffer()
+{
+    const std::size_t used = std::min(bufferUsed_, buffer_.size());
+    for (std::size_t i = 0; i < used; ++i) buffer_[i] = Value();
+    bufferUsed_ = 0;
+}
+
 bool TDataSet::Edit()
 {
     CheckActive();
@@ -598,7 +602,8 @@ bool TDataSet::Edit()
     } catch (const EAbort&) {
         return false;
     }
-    buffer_ = Padded(records_[CurrentStorage()].values, fields_.size());
+    buffer_ = records_[CurrentStorage()].values.Padded(fields_.size());
+    bufferUsed_ = buffer_.size();
     state_ = dsEdit;
     modified_ = false;
     Notify(&TDataLink::EditingChanged);
@@ -622,17 +627,17 @@ bool TDataSet::StartInsert(bool append)
     }
     const std::size_t current = CurrentStorage();
     insertBefore_ = (append || current == kNone) ? records_.size() : current;
-    buffer_.assign(fields_.size(), Value());
+    if (buffer_.size() != fields_.size()) buffer_.assign(fields_.size(), Value());
     state_ = dsInsert;
     try {
         DoOnNewRecord();
     } catch (const EAbort&) {
         state_ = dsBrowse;
-        buffer_.clear();
+        ClearBuffer();
         return false;
     } catch (...) {
         state_ = dsBrowse;
-        buffer_.clear();
+        ClearBuffer();
         throw;
     }
     modified_ = false;
@@ -651,9 +656,10 @@ bool TDataSet::Post()
     } catch (const EAbort&) {
         return false;
     }
-    for (const auto& f : fields_)
-        if (f->Required() && buffer_[static_cast<std::size_t>(f->Index())].IsNull())
-            throw Exception(Format("字段“%s”必须有值", {f->FieldName()}));
+    if (requiredCount_ > 0)
+        for (const auto& f : fields_)
+            if (f->Required() && buffer_[static_cast<std::size_t>(f->Index())].IsNull())
+                throw Exception(Format("字段“%s”必须有值", {f->FieldName()}));
     const bool unordered = !filtered_ && ActiveSortKeys().empty();
     if (state_ == dsEdit) {
         const std::size_t storage = CurrentStorage();
@@ -661,17 +667,15 @@ bool TDataSet::Post()
         if (!SameValues(buffer_, r.values)) {
             if (r.status == usUnmodified) {
                 // The base values are kept whole: an empty `original` means "not modified".
-                r.original = Padded(std::move(r.values), fields_.size());
+                r.original = TRecordValues::Whole(r.values.Padded(fields_.size()));
                 r.status = usModified;
-                r.changeSeq = ++changeSeq_;
+                r.changeSeq = NextChangeSeq();
             }
-            Compact(buffer_);
-            r.values = std::move(buffer_);
+            r.values = TRecordValues::Compact(buffer_, bufferUsed_);
             if (!unordered) RebuildView(storage);
         }
     } else {
-        Compact(buffer_);
-        TRecordData r{std::move(buffer_), {}, usInserted, ++changeSeq_};
+        TRecordData r{TRecordValues::Compact(buffer_, bufferUsed_), {}, usInserted, NextChangeSeq()};
         if (unordered && insertBefore_ == records_.size()) {
             records_.push_back(std::move(r));
             view_.push_back(static_cast<std::uint32_t>(records_.size() - 1));
@@ -682,7 +686,7 @@ bool TDataSet::Post()
         }
         bof_ = eof_ = false;
     }
-    buffer_.clear();
+    ClearBuffer();
     state_ = dsBrowse;
     modified_ = false;
     Notify(&TDataLink::DataSetChanged);
@@ -695,7 +699,7 @@ void TDataSet::Cancel()
     if (state_ != dsEdit && state_ != dsInsert) return;
     Fire(BeforeCancel);
     const bool wasInsert = state_ == dsInsert;
-    buffer_.clear();
+    ClearBuffer();
     state_ = dsBrowse;
     modified_ = false;
     Notify(&TDataLink::DataSetChanged);
@@ -719,7 +723,7 @@ bool TDataSet::Delete()
         return false;
     }
     if (state_ == dsEdit) {
-        buffer_.clear();
+        ClearBuffer();
         state_ = dsBrowse;
         modified_ = false;
     }
@@ -735,7 +739,7 @@ bool TDataSet::Delete()
         RebuildView(next);
     } else {
         r.status = usDeleted;
-        r.changeSeq = ++changeSeq_;
+        r.changeSeq = NextChangeSeq();
         view_.erase(view_.begin() + cur_);
         if (view_.empty()) cur_ = -1;
         else cur_ = std::min(cur_, static_cast<int>(view_.size()) - 1);
@@ -756,6 +760,21 @@ void TDataSet::EmptyDataSet()
 }
 
 // ---------------------------------------------------------------- change log
+
+// The order number of a new change. When the numbers run out (only after some four billion
+// changes without a merge) the pending changes are numbered anew from 1, in their order.
+std::uint32_t TDataSet::NextChangeSeq()
+{
+    if (changeSeq_ == std::numeric_limits<std::uint32_t>::max()) {
+        std::vector<TRecordData*> changed;
+        for (auto& r : records_)
+            if (r.status != usUnmodified) changed.push_back(&r);
+        std::sort(changed.begin(), changed.end(), [](auto* a, auto* b) { return a->changeSeq < b->changeSeq; });
+        changeSeq_ = 0;
+        for (TRecordData* r : changed) r->changeSeq = ++changeSeq_;
+    }
+    return ++changeSeq_;
+}
 
 TUpdateStatus TDataSet::UpdateStatus() const
 {
@@ -782,7 +801,7 @@ void TDataSet::MergeChangeLog()
         if (i == keep) newKeep = write;
         TRecordData& r = records_[i];
         r.status = usUnmodified;
-        r.original.clear();
+        r.original = {};
         r.changeSeq = 0;
         if (write != i) records_[write] = std::move(r);
         ++write;
@@ -801,7 +820,7 @@ void TDataSet::CancelUpdates()
     std::erase_if(records_, [](const TRecordData& r) { return r.status == usInserted; });
     for (auto& r : records_) {
         if (!r.original.empty()) r.values = std::move(r.original);
-        r.original.clear();
+        r.original = {};
         r.status = usUnmodified;
         r.changeSeq = 0;
     }
@@ -825,20 +844,20 @@ TDelta TDataSet::Delta() const
     for (const TRecordData* r : changed) {
         switch (r->status) {
         case usModified: {
-            delta.records.push_back({usUnmodified, Padded(r->original, n), std::vector<bool>(n, true)});
+            delta.records.push_back({usUnmodified, r->original.Padded(n), std::vector<bool>(n, true)});
             TDeltaRecord row{usModified, std::vector<Value>(n), std::vector<bool>(n, false)};
             for (std::size_t i = 0; i < n; ++i) {
-                if (At(r->values, i) == At(r->original, i)) continue;
-                row.values[i] = At(r->values, i);
+                if (r->values[i] == r->original[i]) continue;
+                row.values[i] = r->values[i];
                 row.assigned[i] = true;
             }
             delta.records.push_back(std::move(row));
             break;
         }
-        case usInserted: delta.records.push_back({usInserted, Padded(r->values, n), std::vector<bool>(n, true)}); break;
+        case usInserted: delta.records.push_back({usInserted, r->values.Padded(n), std::vector<bool>(n, true)}); break;
         case usDeleted:
             delta.records.push_back(
-                {usDeleted, Padded(r->original.empty() ? r->values : r->original, n), std::vector<bool>(n, true)});
+                {usDeleted, (r->original.empty() ? r->values : r->original).Padded(n), std::vector<bool>(n, true)});
             break;
         case usUnmodified: break;
         }

@@ -19,6 +19,7 @@
 #include "platform/datasetfield.h"
 #include "platform/datasetparam.h"
 #include "platform/exception.h"
+#include "platform/recordvalues.h"
 #include "platform/value.h"
 
 namespace kiosk {
@@ -45,11 +46,13 @@ struct TIndexDef {
 };
 
 // One record as stored: its values, and for a modified record the values before the change.
+// A record costs 24 bytes beside the blocks of its values; an unchanged record has no
+// `original` block and a record without values no `values` block.
 struct TRecordData {
-    std::vector<Value> values;
-    std::vector<Value> original;   // usModified (or deleted after a modification): base values
+    TRecordValues values;
+    TRecordValues original;        // usModified (or deleted after a modification): base values, whole
     TUpdateStatus status = usUnmodified;
-    std::uint64_t changeSeq = 0;   // order of the change in the change log
+    std::uint32_t changeSeq = 0;   // order of the change in the change log
 };
 
 // Everything a dataset holds, change log included: the unit that a snapshot (CloneData), a
@@ -268,6 +271,8 @@ private:
     void CheckActive() const;
     void CheckWritable() const;
     void DropRecords();
+    std::uint32_t NextChangeSeq();
+    void ClearBuffer();
     void Notify(void (TDataLink::*what)());
     void NotifyRecordChanged(TField* field);
 
@@ -284,8 +289,10 @@ private:
     bool readOnly_ = false;
     bool modified_ = false;
     std::vector<Value> buffer_;         // values of the edit or insert in progress
+    std::size_t bufferUsed_ = 0;        // the slots of buffer_ from this one on are null
+    int requiredCount_ = 0;             // fields that must have a value when a record is posted
     std::size_t insertBefore_ = 0;      // storage position of an insert in progress
-    std::uint64_t changeSeq_ = 0;
+    std::uint32_t changeSeq_ = 0;
     std::vector<TIndexDef> indexDefs_;
     std::string indexName_;
     std::string indexFieldNames_;

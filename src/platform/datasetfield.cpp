@@ -196,6 +196,13 @@ void TField::SetAsVariant(const Value& value)
     dataSet_->StoreActiveValue(*this, dataconv::Coerce(value, type_, name_), true);
 }
 
+void TField::SetRequired(bool value)
+{
+    if (required_ == value) return;
+    required_ = value;
+    dataSet_->requiredCount_ += value ? 1 : -1;
+}
+
 void TField::SetData(Value value)
 {
     dataSet_->StoreActiveValue(*this, std::move(value), false);

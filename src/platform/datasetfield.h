@@ -121,7 +121,7 @@ public:
     TFieldKind FieldKind() const { return fkData; }
 
     bool Required() const { return required_; }
-    void SetRequired(bool value) { required_ = value; }
+    void SetRequired(bool value);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
     TProviderFlags ProviderFlags() const { return providerFlags_; }

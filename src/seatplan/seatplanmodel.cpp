@@ -1,6 +1,7 @@
 #include "seatplan/seatplanmodel.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/textutil.h"
 #include "seatplan/seatcodes_p.h"
@@ -9,6 +10,21 @@ namespace kiosk {
 
 using seatcodes::HasStateOverlay;
 using seatcodes::IsStateWithoutTicket;
+
+namespace {
+
+// The spaces by id, the first of an id winning as in FindVehiclespace, so a plan loads in time
+// proportional to its rows and the spaces however many the server lists.
+std::unordered_map<std::int64_t, TVehiclespacePtr> VehiclespacesById(const TSeatPlanCaches& caches)
+{
+    std::unordered_map<std::int64_t, TVehiclespacePtr> byId;
+    if (!caches.vehiclespacelist) return byId;
+    byId.reserve(caches.vehiclespacelist->size());
+    for (const auto& space : *caches.vehiclespacelist) byId.try_emplace(space->id, space);
+    return byId;
+}
+
+} // namespace
 
 TVehiclespacePtr TSeatPlanCaches::FindVehiclespace(std::int64_t id) const
 {
@@ -78,6 +94,7 @@ void TSeatPlanModel::loadPlan(std::int64_t brandModelid, const std::vector<TSeat
     Fvehicleseatplandetails.clear();
     if (brandModelid > 0) {
         FBrandModelSeatnum = 0;
+        const auto spaces = VehiclespacesById(*FCaches);
         for (const auto& row : rows) {
             TVehicleseatplandetail detail;
             detail.id = row.id;
@@ -91,7 +108,8 @@ void TSeatPlanModel::loadPlan(std::int64_t brandModelid, const std::vector<TSeat
             detail.createtime = row.createtime;
             detail.updateby = row.updateby;
             detail.updatetime = row.updatetime;
-            detail.space = FCaches->FindVehiclespace(row.vehiclespaceid);
+            const auto space = spaces.find(row.vehiclespaceid);
+            if (space != spaces.end()) detail.space = space->second;
             if (detail.IsPassengerSeat()) ++FBrandModelSeatnum;
             Fvehicleseatplandetails.push_back(std::move(detail));
         }

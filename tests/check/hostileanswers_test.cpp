@@ -340,7 +340,25 @@ TEST_F(HostileAnswers, emptyRowsCostMemoryInProportionToTheAnswer)
     Report("8 MB of empty rows", usage);
     EXPECT_EQ(error, "");
     EXPECT_EQ(records, int(rows));
-    EXPECT_LT(usage.peakMb, kSanitized ? 700 : 400);
+    EXPECT_LT(usage.peakMb, kSanitized ? 300 : 200);
+}
+
+// An empty row costs the same however many columns the table declares.
+TEST_F(HostileAnswers, emptyRowsOfManyColumnsLoadInTimeProportionalToTheAnswer)
+{
+    json types = json::object();
+    constexpr int kColumns = 100000;
+    for (int i = 0; i < kColumns; ++i) types["c" + std::to_string(i)] = "String";
+    const std::size_t rows = 2 * 1024 * 1024 / 3;
+    server.AnswerText("base/hostile", Table("rows", types, RepeatedRows("{}", rows)));
+    int records = 0, fields = 0;
+    std::string error = "(not run)";
+    const Usage usage = Measure([&] { error = QueryError("rows", &records, &fields); });
+    Report("100000 columns, 2 MB of empty rows", usage);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(fields, kColumns);
+    EXPECT_EQ(records, int(rows));
+    EXPECT_LT(usage.peakMb, kSanitized ? 300 : 200);
 }
 
 // The kiosk runs out of memory for an answer: the failure says so in the kiosk's words.

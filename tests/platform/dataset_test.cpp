@@ -233,6 +233,54 @@ TEST_F(TicketTable, recordsOfNullsReadEditAndLogLikeAnyOther)
     EXPECT_EQ(ds.ChangeCount(), 0);
 }
 
+// A record of nulls that is modified and then deleted still posts its base values; a snapshot
+// carries them too.
+TEST_F(TicketTable, deletedRecordOfNullsKeepsItsBaseValues)
+{
+    ds.Append();
+    ds.Post();
+    ds.MergeChangeLog();
+    ds.Last();
+    ds.Edit();
+    ds.FieldByName("code").SetAsString("N");
+    ds.Post();
+    TDataSet copy("cdsCopy");
+    copy.SetData(ds.Data());
+    for (TDataSet* set : {&ds, &copy}) {
+        set->Last();
+        set->Delete();
+        const TDelta delta = set->Delta();
+        ASSERT_EQ(delta.records.size(), 1u) << set->Name();
+        EXPECT_EQ(delta.records[0].status, usDeleted);
+        EXPECT_EQ(delta.records[0].values, std::vector<Value>(4)) << set->Name();
+    }
+}
+
+// The change log keeps the order of the changes when their numbers run out: the pending ones
+// are numbered anew.
+TEST_F(TicketTable, changeLogKeepsItsOrderPastTheLastChangeNumber)
+{
+    TDataPacket packet = ds.Data();
+    packet.records[0].status = usDeleted;  // id 5
+    packet.records[0].changeSeq = 0xFFFFFFFE;
+    packet.records[2].status = usDeleted;  // id 9
+    packet.records[2].changeSeq = 0xFFFFFFFF;
+    ds.SetData(std::move(packet));
+    ASSERT_EQ(IdsInOrder(), (Ids{7}));
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("code").SetAsString("Z");
+    ds.Post();
+    const TDelta delta = ds.Delta();
+    ASSERT_EQ(delta.records.size(), 4u);
+    EXPECT_EQ(delta.records[0].status, usDeleted);
+    EXPECT_EQ(delta.records[0].values[0], Value(std::int64_t(5)));
+    EXPECT_EQ(delta.records[1].status, usDeleted);
+    EXPECT_EQ(delta.records[1].values[0], Value(std::int64_t(9)));
+    EXPECT_EQ(delta.records[2].status, usUnmodified);
+    EXPECT_EQ(delta.records[3].status, usModified);
+}
+
 TEST_F(TicketTable, mergeChangeLogMakesChangesTheBase)
 {
     ds.Edit();
