@@ -74,7 +74,8 @@ protected:
     {
         const std::string port = std::to_string(station->Port());
         station->Stop();
-        station = std::make_unique<stationd::test::Stationd>(*station, stationd::test::Stationd::Options{false, {"--port", port}});
+        station = std::make_unique<stationd::test::Stationd>(
+            *station, stationd::test::Stationd::Options{.fresh = false, .extra = {"--port", port}});
         front.Restart();
     }
 

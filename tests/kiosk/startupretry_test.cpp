@@ -92,7 +92,7 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
         EXPECT_EQ(failed[2][1].toInt(), 2);
         EXPECT_EQ(started, 0);
 
-        stationd::test::Stationd station({true, {"--port", std::to_string(port)}});
+        stationd::test::Stationd station({.extra = {"--port", std::to_string(port)}});
         QTRY_COMPARE_WITH_TIMEOUT(started, 1, 10000);
         EXPECT_FALSE(page.isVisible());
         EXPECT_FALSE(mainWindow.ExitRequested());

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/coreservices.h"
@@ -16,8 +15,8 @@
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
-#include "stationprocess.h"
 #include "support/staffsession.h"
+#include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
 namespace kiosk {
@@ -69,7 +68,7 @@ protected:
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = kStation;
         GetSysInfo()->setLoginUserInfo(user);
-        jcon.SetURLHost(station.BaseURL());
+        jcon.SetURLHost(station.URLHost());
         ASSERT_NO_THROW(test::StaffLogin(jcon));
         SetSeatPlanConnection(&jcon);
         TSeatPictureCache::Instance().Clear();
@@ -83,13 +82,7 @@ protected:
     }
 
     test::TempFolder home;
-    static std::string Stationd()
-    {
-        const char* bin = std::getenv("KIOSK_BIN_DIR");
-        return std::string(bin ? bin : "bin") + "/stationd";
-    }
-
-    test::StationProcess station{Stationd(), home.path()};
+    stationd::test::Stationd station{{.today = ""}};
     TjsonConnection jcon;
 };
 

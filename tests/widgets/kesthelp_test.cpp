@@ -10,8 +10,8 @@
 #include "core/sysservice.h"
 #include "data/controls/tkesthelp.h"
 #include "support/qtapp.h"
-#include "demostation.h"
 #include "support/staffsession.h"
+#include "support/stationd_fixture.h"
 #include "support/recordingdialog.h"
 
 using namespace kiosk;
@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite()
     {
         test::EnsureApplication();
-        station = new test::DemoStation;
+        station = new stationd::test::Stationd({.today = ""});
     }
     static void TearDownTestSuite()
     {
@@ -80,7 +80,7 @@ protected:
 
     std::string ShownPlate(int row) const { return help.HelpGrid()->RowValue(row, "name").ToText(); }
 
-    static test::DemoStation* station;
+    static stationd::test::Stationd* station;
     std::shared_ptr<test::TRecordingDialog::Script> dialogs;
     TjsonConnection jcon;
     QWidget form;
@@ -89,7 +89,7 @@ protected:
     QWidget* skinnedForm = nullptr;
 };
 
-test::DemoStation* VehicleLookup::station = nullptr;
+stationd::test::Stationd* VehicleLookup::station = nullptr;
 
 } // namespace
 
