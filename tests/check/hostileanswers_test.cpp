@@ -171,7 +171,7 @@ protected:
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = 7;
         GetSysInfo()->setLoginUserInfo(user);
-        connection.SetURLHost(server.BaseURL());
+        connection.SetURLHost(server.URLHost());
         SetSeatPlanConnection(&connection);
         TSeatPictureCache::Instance().Clear();
     }

@@ -192,7 +192,7 @@ TEST_F(Session, repeatedBillTypeCodeFailsTheLoginSilently)
                 R"({"flag":1,"msg":"","billtypemap":[{"code":"Ticket","ticketnolength":10},{"code":"Ticket","ticketnolength":12}],)"
                 R"("billtypemap_type":{"code":"String","ticketnolength":"Integer"}})");
     WriteAppIni(stub.Port());
-    dm.jcon.SetURLHost(stub.BaseURL());
+    dm.jcon.SetURLHost(stub.URLHost());
     auto login = QueryService<ILogin>();
     login->Login();
     EXPECT_FALSE(login->IsSuccess());

@@ -33,7 +33,7 @@ class RowPosting : public ::testing::Test {
 protected:
     RowPosting()
     {
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         server.Answer("/KtBusWeb/ticket/query.action", kTickets);
         server.Answer("/KtBusWeb/ticket/save.action", R"({"flag":1,"msg":"saved"})");
     }

@@ -33,7 +33,7 @@ class Transport : public ::testing::Test {
 protected:
     Transport()
     {
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         jcon.SetConnectTimeout(2000);
         jcon.SetTimeout(3000);
     }
@@ -151,8 +151,8 @@ TEST_F(Transport, executeWhoseAnswerLacksADeclaredOutputFailsAndExtraKeysAreAcce
 
 TEST_F(Transport, addressWithActionIsUsedAsItStands)
 {
-    EXPECT_EQ(jcon.URLOf("bill/initBillNo.action"), server.BaseURL() + "bill/initBillNo.action");
-    EXPECT_EQ(jcon.URLOf("bill/initBillNo"), server.BaseURL() + "bill/initBillNo.action");
+    EXPECT_EQ(jcon.URLOf("bill/initBillNo.action"), server.URLHost() + "bill/initBillNo.action");
+    EXPECT_EQ(jcon.URLOf("bill/initBillNo"), server.URLHost() + "bill/initBillNo.action");
 }
 
 TEST(TransportMode, urlHostBeginningWithHttpOrHttpsInAnyCaseIsWebMode)

@@ -14,6 +14,7 @@
 #include "check/pty.h"
 #include "e2e/kioskprocess.h"
 #include "platform/datetime.h"
+#include "support/loopbackserver.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 

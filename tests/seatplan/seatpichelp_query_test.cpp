@@ -36,7 +36,7 @@ protected:
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = 101;
         GetSysInfo()->setLoginUserInfo(user);
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
     }
     void TearDown() override
     {

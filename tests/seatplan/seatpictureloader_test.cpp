@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         TSeatPictureCache::Instance().Clear();
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         SetSeatPlanConnection(&jcon);
         server.Answer("base/findVehiclespace",
                       TableAnswer("vehiclespacelist",
