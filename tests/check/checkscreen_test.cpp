@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "checkfixture.h"
-#include "faultproxy.h"
+#include "support/faultstation.h"
 #include "pty.h"
 #include "seatplan/view/seatplanchecked.h"
 
@@ -113,8 +113,8 @@ TEST_F(CheckScreen, RefusalsShowTheServersTextAndCountNothing)
 
 TEST_F(CheckScreen, APreCheckThatFailsOnTheWayStillSendsTheCheck)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/checkisschedule");
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/checkisschedule");
     SetServer(proxy.URLHost());
     Open(kBusK0830);
     Type("11012");
@@ -125,8 +125,8 @@ TEST_F(CheckScreen, APreCheckThatFailsOnTheWayStillSendsTheCheck)
 
 TEST_F(CheckScreen, AFailingCheckIsLoggedAndNothingCountsAsChecked)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/checkbyTicketno");
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/checkbyTicketno");
     SetServer(proxy.URLHost());
     Open(kBusK0830);
     Type("11013");
@@ -138,8 +138,8 @@ TEST_F(CheckScreen, AFailingCheckIsLoggedAndNothingCountsAsChecked)
 
 TEST_F(CheckScreen, AFailingReportCheckKeepsThePassedCheck)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/qryIssamerep");
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/qryIssamerep");
     SetServer(proxy.URLHost());
     Open(kBusK0830);
     Type("11014");

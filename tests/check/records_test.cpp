@@ -7,7 +7,7 @@
 
 #include "check/frmtickets.h"
 #include "checkfixture.h"
-#include "faultproxy.h"
+#include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 
 namespace kiosk {
@@ -219,11 +219,11 @@ TEST_F(RecordTabs, TheSoldTicketsOfTheReportedScheduleAreColouredByState)
 
 TEST_F(RecordTabs, FailingQueriesAreLoggedAndLeaveTheScreenUsable)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     Open();
     SetServer(proxy.URLHost());
-    proxy.Fail("checkticket/qryDepartinvoicesByorg");
-    proxy.Fail("checkticket/QryReportSchs");
+    proxy.Set(test::TFault::Http500, "checkticket/qryDepartinvoicesByorg");
+    proxy.Set(test::TFault::Http500, "checkticket/QryReportSchs");
     form->BitBtn2->click();
     form->BitQryTickets->click();
     EXPECT_NE(Log().find("查询结算单明细操作失败："), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(RecordTabs, ABlankFramedPasswordIsSavedTrimmedAndTheResultClearsAfterTenS
 
 TEST_F(RecordTabs, AFailedSaveStaysOnScreen)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     Open();
     SavePassword("abc123", "abc123");
     ASSERT_EQ(form->LabSaveInfo->text(), "保存成功！");
@@ -291,7 +291,7 @@ TEST_F(RecordTabs, AFailedSaveStaysOnScreen)
 
     form->vehicleid = kBusK0700;
     SetServer(proxy.URLHost());
-    proxy.Fail("base/updateVehicle");
+    proxy.Set(test::TFault::Http500, "base/updateVehicle");
     form->LabSaveInfo->clear();
     SavePassword("xyz", "xyz");
     EXPECT_EQ(form->LabSaveInfo->text(), "保存失败！");

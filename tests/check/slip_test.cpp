@@ -7,7 +7,7 @@
 
 #include "check/frmdialogs.h"
 #include "checkfixture.h"
-#include "faultproxy.h"
+#include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 #include "support/pdftext.h"
 
@@ -184,7 +184,7 @@ TEST_F(SlipPrint, ADepartedScheduleGetsASupplementarySlipOfItsLateChecks)
 
 TEST_F(SlipPrint, WorksOutTheAmountsAndPassengerDistancesOfTheSlip)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     proxy.Answer("checkticket/selfVehicleDepartinvoice", SlipAnswer(20));
     proxy.Answer("checkticket/qryDeductfees", DeductionsAnswer());
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
@@ -218,7 +218,7 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
         std::int64_t leftAfter;
     };
     const Case cases[] = {{"00123", 5, "00124", 4}, {"99", 3, "100", 2}};
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     proxy.Answer("checkticket/selfVehicleDepartinvoice", SlipAnswer(0));
     proxy.Answer("checkticket/qryDeductfees", DeductionsAnswer());
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
@@ -237,7 +237,7 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
 
 TEST_F(SlipPrint, ARefusedIssueWarnsWithTheServersTextAndPrintsNothing)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     // A refusal keeps the (empty) table.
     proxy.Answer("checkticket/selfVehicleDepartinvoice",
                  R"({"flag":0,"msg":"结算单号不连续","msg1":"","invoiceslist":[],"invoiceslist_type":{"id":"Long"},"invoiceslist_typelength":{}})");

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "e2e/checkdesk.h"
-#include "e2e/faultstation.h"
+#include "support/faultstation.h"
 #include "seatplan/seatpichelp.h"
 #include "support/stationd_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <iostream>
 
 #include "e2e/checkdesk.h"
-#include "e2e/faultstation.h"
+#include "support/faultstation.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 
