@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "e2e/checkdesk.h"
+#include "support/checkdesk.h"
 #include "support/qtapp.h"
 #include "support/stationd_fixture.h"
 
@@ -60,7 +60,7 @@ public:
         desk_.Close();
         station_ = std::make_unique<Stationd>();
         desk_.SetServer(station_->URLHost());
-        desk_.Open(kiosk::test::kSeatPlanBus);
+        desk_.Open(kiosk::test::kBusK0830);
         requestsBefore_ = RequestLines(*station_);
     }
     int Requests() const { return RequestLines(*station_) - requestsBefore_; }

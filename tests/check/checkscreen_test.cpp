@@ -3,7 +3,8 @@
 // the automatic refresh, the idle close and a scanner that is unplugged.
 #include <thread>
 
-#include "checkfixture.h"
+#include "core/sysservice.h"
+#include "support/checkscreen.h"
 #include "support/faultstation.h"
 #include "pty.h"
 #include "seatplan/view/seatplanchecked.h"
@@ -115,7 +116,7 @@ TEST_F(CheckScreen, APreCheckThatFailsOnTheWayStillSendsTheCheck)
 {
     test::FaultStation proxy(station.Port());
     proxy.Set(test::TFault::Http500, "checkticket/checkisschedule");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11012");
     EXPECT_NE(Log().find("票号校验失败："), std::string::npos);
@@ -127,7 +128,7 @@ TEST_F(CheckScreen, AFailingCheckIsLoggedAndNothingCountsAsChecked)
 {
     test::FaultStation proxy(station.Port());
     proxy.Set(test::TFault::Http500, "checkticket/checkbyTicketno");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11013");
     EXPECT_NE(Log().find("检票操作失败："), std::string::npos);
@@ -140,7 +141,7 @@ TEST_F(CheckScreen, AFailingReportCheckKeepsThePassedCheck)
 {
     test::FaultStation proxy(station.Port());
     proxy.Set(test::TFault::Http500, "checkticket/qryIssamerep");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11014");
     EXPECT_TRUE(form->lbl2->text().startsWith("检票成功！14号座")) << form->lbl2->text().toStdString();

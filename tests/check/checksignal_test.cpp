@@ -3,7 +3,7 @@
 // scans that came in a row each with their own sound.
 #include <thread>
 
-#include "checkfixture.h"
+#include "support/checkscreen.h"
 #include "check/checksignal.h"
 #include "support/faultstation.h"
 #include "pty.h"
@@ -61,7 +61,7 @@ TEST_F(CheckSignals, EachResultHasItsSoundAndColourAndTheStatusLineStaysItsOwn)
         {"11013", true, TCheckSound::Error, TCheckSignal::kRefused, "检票操作失败："},
     };
     test::FaultStation proxy(station.Port());
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     OpenWithSounds(kBusK0830);
     const QString statusStyle = form->lbl2->styleSheet();
     const QColor statusColour = form->lbl2->palette().color(QPalette::WindowText);

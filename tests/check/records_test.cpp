@@ -6,14 +6,14 @@
 #include <QTimer>
 
 #include "check/frmtickets.h"
-#include "checkfixture.h"
+#include "support/checkscreen.h"
 #include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 
 namespace kiosk {
 namespace {
 
-constexpr std::int64_t kBusK0700 = 73; // 粤A34567: K0700 departed with slip 00030001
+using test::kDepartedBus;
 
 class RecordTabs : public test::CheckScreen {
 protected:
@@ -23,7 +23,7 @@ protected:
         home.Write("App.ini", "[server]\ncom=/dev/no-scanner-here\n[ui]\nrecords=1\npassword=1\n");
     }
 
-    TFrmCheck& Open(std::int64_t vehicle = kBusK0700) { return CheckScreen::Open(vehicle); }
+    TFrmCheck& Open(std::int64_t vehicle = kDepartedBus) { return CheckScreen::Open(vehicle); }
 
     std::string StoredPassword() const
     {
@@ -31,7 +31,7 @@ protected:
         std::string value;
         if (sqlite3_open(station.Database().c_str(), &db) != SQLITE_OK) return value;
         sqlite3_exec(
-            db, ("SELECT password FROM vehicle WHERE id = " + std::to_string(kBusK0700)).c_str(),
+            db, ("SELECT password FROM vehicle WHERE id = " + std::to_string(kDepartedBus)).c_str(),
             [](void* out, int, char** row, char**) {
                 *static_cast<std::string*>(out) = row[0] ? row[0] : "";
                 return 0;
@@ -221,7 +221,7 @@ TEST_F(RecordTabs, FailingQueriesAreLoggedAndLeaveTheScreenUsable)
 {
     test::FaultStation proxy(station.Port());
     Open();
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     proxy.Set(test::TFault::Http500, "checkticket/qryDepartinvoicesByorg");
     proxy.Set(test::TFault::Http500, "checkticket/QryReportSchs");
     form->BitBtn2->click();
@@ -289,8 +289,8 @@ TEST_F(RecordTabs, AFailedSaveStaysOnScreen)
     EXPECT_EQ(form->LabSaveInfo->text(), "保存失败！");
     EXPECT_FALSE(form->TimeLabSaveInfo->isActive());
 
-    form->vehicleid = kBusK0700;
-    SetServer(proxy.URLHost());
+    form->vehicleid = kDepartedBus;
+    PointAt(proxy.URLHost());
     proxy.Set(test::TFault::Http500, "base/updateVehicle");
     form->LabSaveInfo->clear();
     SavePassword("xyz", "xyz");

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 
 #include "check/frmdialogs.h"
-#include "checkfixture.h"
+#include "core/sysservice.h"
+#include "support/checkscreen.h"
 #include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 #include "support/pdftext.h"
@@ -190,7 +192,7 @@ TEST_F(SlipPrint, WorksOutTheAmountsAndPassengerDistancesOfTheSlip)
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
     // The station hands out number 57 with flag 0: taken all the same.
     proxy.Answer("bill/initBillNo", R"({"flag":0,"msg":"","curbillno":57,"curbillnum":10,"billlength":8})");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     OpenForPrint(kBusK0830);
     Print();
 
@@ -222,7 +224,7 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
     proxy.Answer("checkticket/selfVehicleDepartinvoice", SlipAnswer(0));
     proxy.Answer("checkticket/qryDeductfees", DeductionsAnswer());
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     for (const Case& c : cases) {
         User().curBillNo["BalanceBill"] = c.number;
         User().curBillNum["BalanceBill"] = c.left;
@@ -241,7 +243,7 @@ TEST_F(SlipPrint, ARefusedIssueWarnsWithTheServersTextAndPrintsNothing)
     // A refusal keeps the (empty) table.
     proxy.Answer("checkticket/selfVehicleDepartinvoice",
                  R"({"flag":0,"msg":"结算单号不连续","msg1":"","invoiceslist":[],"invoiceslist_type":{"id":"Long"},"invoiceslist_typelength":{}})");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     OpenForPrint(kBusK0830);
     Print();
     ASSERT_FALSE(dialogs->calls.empty());

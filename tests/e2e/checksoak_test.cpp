@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "e2e/checkdesk.h"
+#include "support/checkdesk.h"
 #include "support/faultstation.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
