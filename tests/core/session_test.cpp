@@ -14,6 +14,7 @@
 #include "data/stationstub.h"
 #include "platform/inifile.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/stationd_fixture.h"
 
 using namespace kiosk;
@@ -34,8 +35,7 @@ class Session : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         dialogs = test::RegisterRecordingDialog();
         formFactory = TObjFactoryEx::Create({IMainForm::IID}, &form);
@@ -50,8 +50,7 @@ protected:
         SetClockSetter({});
         SetHostLookup({});
         formFactory.reset();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     void WriteAppIni(int port, const std::string& extra = "[userinfo]\nusername=kiosk01\npassword=123456\nautomin=30\n"
                                                             "[ticketoutlet]\ncode=ZZ01\n")

@@ -12,24 +12,16 @@
 #include "data/tjsonconnection.h"
 #include "stationstub.h"
 #include "support/encodetext.h"
+#include "support/errorof.h"
 #include "support/loopbackserver.h"
 #include "support/tempfolder.h"
 #include "support/testca.h"
 
 using namespace kiosk;
 using kiosk::test::StationStub;
+using kiosk::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // An execute with the outputs "flag" and "msg", as the screens make them.
 struct Command {

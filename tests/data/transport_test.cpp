@@ -12,22 +12,14 @@
 #include "data/tjsonclientdataset.h"
 #include "data/tjsonconnection.h"
 #include "stationstub.h"
+#include "support/errorof.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 using kiosk::test::StationStub;
+using kiosk::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class Transport : public ::testing::Test {
 protected:
@@ -415,7 +407,7 @@ TEST_F(Transport, connectionFindsTheDatasetByExactProviderName)
         a.SetRemoteServer(&other);
     }
     EXPECT_EQ(a.RemoteServer(), nullptr) << "a dying connection lets its datasets go";
-    EXPECT_NE(ErrorOf([&] { a.Execute(); }), "no error");
+    EXPECT_NE(ErrorOf([&] { a.Execute(); }), "(no error)");
 }
 
 TEST_F(Transport, requestsRideOneKeptAliveConnection)

@@ -18,6 +18,7 @@
 #include "platform/datetime.h"
 #include "support/loopbackserver.h"
 #include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
@@ -87,6 +88,5 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
         EXPECT_NE(log.find("应用服务器已连接，启动完成"), std::string::npos) << log;
     }
     SetClockSetter({});
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
 }

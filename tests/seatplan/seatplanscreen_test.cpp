@@ -15,16 +15,14 @@
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
+#include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
 namespace kiosk {
 namespace {
-
-int argc = 1;
-char arg0[] = "seatplan_screen_test";
-char* argv[] = {arg0, nullptr};
 
 constexpr std::int64_t kK0830 = 7001;   // the demo schedule plan of the 45-seat coach
 constexpr std::int64_t kStation = 101;  // the kiosk's station in the demo data
@@ -56,14 +54,10 @@ double MatchingShare(const QImage& shot, const QRect& cell, const QImage& ref)
 
 class DemoStationScreen : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = kStation;
@@ -77,8 +71,7 @@ protected:
     {
         SetSeatPlanConnection(nullptr);
         TSeatPictureCache::Instance().Clear();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     test::TempFolder home;

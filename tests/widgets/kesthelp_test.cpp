@@ -10,6 +10,7 @@
 #include "core/sysservice.h"
 #include "data/controls/tkesthelp.h"
 #include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 #include "support/recordingdialog.h"
@@ -32,8 +33,7 @@ protected:
 
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         InitSysService();
         dialogs = test::RegisterRecordingDialog();
         jcon.SetURLHost(station->URLHost());
@@ -62,8 +62,7 @@ protected:
 
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     void Focus(QWidget& w)
