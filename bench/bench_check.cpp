@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "e2e/checkdesk.h"
+#include "support/checkdesk.h"
 #include "support/qtapp.h"
 #include "support/stationd_fixture.h"
 
@@ -29,11 +29,6 @@ using kiosk::test::CheckDesk;
 using stationd::test::Stationd;
 
 constexpr int kSeatPlanTickets = 20; // 0000011011-0000011030
-
-std::string UrlOf(const Stationd& station)
-{
-    return "http://127.0.0.1:" + std::to_string(station.Port()) + "/KtBusWeb/";
-}
 
 int RequestLines(const Stationd& station)
 {
@@ -64,8 +59,8 @@ public:
     {
         desk_.Close();
         station_ = std::make_unique<Stationd>();
-        desk_.SetServer(UrlOf(*station_));
-        desk_.Open(kiosk::test::kSeatPlanBus);
+        desk_.SetServer(station_->URLHost());
+        desk_.Open(kiosk::test::kBusK0830);
         requestsBefore_ = RequestLines(*station_);
     }
     int Requests() const { return RequestLines(*station_) - requestsBefore_; }
@@ -111,9 +106,9 @@ BENCHMARK(BM_TicketCheckSeatPlan)->Name("BM_TicketCheck/seatplan")->Iterations(2
 void BM_TicketCheckLineWork(benchmark::State& state)
 {
     const int checks = static_cast<int>(state.max_iterations);
-    Stationd station({true, {"--line-tickets", std::to_string(checks)}});
+    Stationd station({.extra = {"--line-tickets", std::to_string(checks)}});
     CheckDesk desk;
-    desk.SetServer(UrlOf(station));
+    desk.SetServer(station.URLHost());
     desk.Open(kiosk::test::kLineBus);
     const int before = RequestLines(station);
     std::vector<double> ms;

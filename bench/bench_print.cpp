@@ -83,7 +83,7 @@ struct Slip {
     Slip()
     {
         AddSlipTemplate(server);
-        connection.SetURLHost(server.BaseURL());
+        connection.SetURLHost(server.URLHost());
     }
 
     std::unique_ptr<TKestPrint> Engine(IPrintPlatform& printers)

@@ -12,13 +12,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include <simdjson.h>
 
 #include "data/tablejson_p.h"
 #include "data/tjsonclientdataset.h"
 #include "support/encodetext.h"
+#include "support/loopbackserver.h"
 #include "support/testca.h"
 #include "ticketanswer.h"
 
@@ -30,50 +30,45 @@ const char* const kExecuteAnswer = R"({"flag":1,"msg":"","scheduleplanid":7001,"
 
 class FixedServer {
 public:
-    explicit FixedServer(std::unique_ptr<httplib::Server> server)
-        : rows_(bench::TicketListAnswer(1000)), gbkRows_(kiosk::test::EncodeText(rows_, "GBK")), server_(std::move(server))
+    // Plain HTTP, or HTTPS with the server certificate and key.
+    explicit FixedServer(const std::string& certFile = "", const std::string& keyFile = "")
+        : rows_(bench::TicketListAnswer(1000)), gbkRows_(kiosk::test::EncodeText(rows_, "GBK")),
+          server_(certFile.empty() ? std::make_unique<test::LoopbackServer>(Routes())
+                                   : std::make_unique<test::LoopbackServer>(Routes(), certFile, keyFile))
     {
-        server_->set_tcp_nodelay(true);
-        server_->set_keep_alive_max_count(1000000);
-        server_->Post("/KtBusWeb/system/login.action", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Set-Cookie", "JSESSIONID=0123456789ABCDEF0123456789ABCDEF; Path=/KtBusWeb; HttpOnly");
-            res.set_content(R"({"flag":1,"msg":""})", "application/json;charset=utf-8");
-        });
-        server_->Post("/KtBusWeb/checkticket/checkbyTicketno.action", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kExecuteAnswer, "application/json");
-        });
-        server_->Post("/KtBusWeb/checkticket/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(rows_, "application/json;charset=utf-8");
-        });
-        server_->Post("/KtBusWeb/gbk/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(gbkRows_, "application/json;charset=GBK");
-        });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        while (!server_->is_running()) std::this_thread::yield();
     }
-    ~FixedServer()
-    {
-        server_->stop();
-        thread_.join();
-    }
-    std::string Base(const char* scheme = "http") const
-    {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/";
-    }
+    std::string URLHost() const { return server_->URLHost(); }
     const std::string& Rows() const { return rows_; }
 
 private:
+    test::LoopbackServer::Routes Routes()
+    {
+        return [this](httplib::Server& server) {
+            server.set_keep_alive_max_count(1000000);
+            server.Post("/KtBusWeb/system/login.action", [](const httplib::Request&, httplib::Response& res) {
+                res.set_header("Set-Cookie", "JSESSIONID=0123456789ABCDEF0123456789ABCDEF; Path=/KtBusWeb; HttpOnly");
+                res.set_content(R"({"flag":1,"msg":""})", "application/json;charset=utf-8");
+            });
+            server.Post("/KtBusWeb/checkticket/checkbyTicketno.action", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(kExecuteAnswer, "application/json");
+            });
+            server.Post("/KtBusWeb/checkticket/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
+                res.set_content(rows_, "application/json;charset=utf-8");
+            });
+            server.Post("/KtBusWeb/gbk/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
+                res.set_content(gbkRows_, "application/json;charset=GBK");
+            });
+        };
+    }
+
     std::string rows_;
     std::string gbkRows_;
-    std::unique_ptr<httplib::Server> server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::unique_ptr<test::LoopbackServer> server_;
 };
 
 FixedServer& Server()
 {
-    static FixedServer server(std::make_unique<httplib::Server>());
+    static FixedServer server;
     return server;
 }
 
@@ -87,8 +82,7 @@ struct TlsServer {
         std::filesystem::create_directories(folder);
         ca = test::MakeTestCA(folder);
         if (!ca.caFile.empty())
-            server = std::make_unique<FixedServer>(
-                std::make_unique<httplib::SSLServer>(ca.certFile.c_str(), ca.keyFile.c_str()));
+            server = std::make_unique<FixedServer>(ca.certFile, ca.keyFile);
     }
     ~TlsServer()
     {
@@ -172,7 +166,7 @@ void ExecuteRoundTrips(benchmark::State& state, TjsonConnection& jcon)
 void BM_ExecuteRoundTrip(benchmark::State& state)
 {
     TjsonConnection jcon;
-    jcon.SetURLHost(Server().Base());
+    jcon.SetURLHost(Server().URLHost());
     ExecuteRoundTrips(state, jcon);
 }
 
@@ -183,7 +177,7 @@ void BM_ExecuteRoundTripHttps(benchmark::State& state)
         return;
     }
     TjsonConnection jcon;
-    jcon.SetURLHost(Tls().server->Base("https"));
+    jcon.SetURLHost(Tls().server->URLHost());
     jcon.SetCaFile(Tls().ca.caFile);
     ExecuteRoundTrips(state, jcon);
 }
@@ -208,17 +202,17 @@ void RawRoundTrips(benchmark::State& state, const std::string& url, bool newConn
 
 void BM_RawCurlRoundTrip(benchmark::State& state)
 {
-    RawRoundTrips(state, Server().Base() + "checkticket/checkbyTicketno.action", false);
+    RawRoundTrips(state, Server().URLHost() + "checkticket/checkbyTicketno.action", false);
 }
 
 void BM_NewConnectionRoundTrip(benchmark::State& state)
 {
-    RawRoundTrips(state, Server().Base() + "checkticket/checkbyTicketno.action", true);
+    RawRoundTrips(state, Server().URLHost() + "checkticket/checkbyTicketno.action", true);
 }
 
 void BM_RawCurlFetch1000Rows(benchmark::State& state)
 {
-    RawRoundTrips(state, Server().Base() + "checkticket/queryCheckedticket.action", false);
+    RawRoundTrips(state, Server().URLHost() + "checkticket/queryCheckedticket.action", false);
 }
 
 void BM_TableLoad1000Rows(benchmark::State& state)
@@ -236,7 +230,7 @@ void BM_TableLoad1000Rows(benchmark::State& state)
 void QueryRows(benchmark::State& state, const char* address)
 {
     TjsonConnection jcon;
-    jcon.SetURLHost(Server().Base());
+    jcon.SetURLHost(Server().URLHost());
     TjsonClientDataSet ds("jscdQryCheckeds");
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress(address);

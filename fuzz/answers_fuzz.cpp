@@ -7,18 +7,14 @@
 // vehicleseatplandetaillist, printtemplatelist, printtemplateitemlist).
 // Errors are the kiosk's kiosk::Exception; anything else is a fault, and so is an input that
 // runs past libFuzzer's -timeout or -rss_limit_mb, or a picture cache over its budget.
-#include <httplib.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "core/coreservices.h"
@@ -31,6 +27,7 @@
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
+#include "support/loopbackserver.h"
 
 namespace {
 
@@ -42,25 +39,7 @@ void Check(bool ok)
 // Serves the current input for every address.
 class AnswerServer {
 public:
-    AnswerServer()
-    {
-        server_.set_tcp_nodelay(true);
-        server_.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex_);
-            res.set_content(answer_, "application/json;charset=utf-8");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~AnswerServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    AnswerServer(const AnswerServer&) = delete;
-    AnswerServer& operator=(const AnswerServer&) = delete;
-    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
+    std::string URLHost() const { return server_.URLHost(); }
     void Set(std::string answer)
     {
         std::lock_guard lock(mutex_);
@@ -68,11 +47,14 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::string answer_;
+    kiosk::test::LoopbackServer server_{[this](httplib::Server& server) {
+        server.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            res.set_content(answer_, "application/json;charset=utf-8");
+        });
+    }};
 };
 
 // A printer whose page is a small fixed picture, whatever paper the template asks for: the
@@ -123,7 +105,7 @@ struct World {
         auto user = std::make_shared<kiosk::TLoginUserInfo>();
         user->StationID = 7;
         kiosk::GetSysInfo()->setLoginUserInfo(user);
-        connection.SetURLHost(server.BaseURL());
+        connection.SetURLHost(server.URLHost());
         kiosk::SetSeatPlanConnection(&connection);
     }
     ~World()

@@ -13,16 +13,14 @@
 #include "core/coreservices.h"
 #include "core/sysservice.h"
 #include "print/recordingprintplatform.h"
+#include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "selfcheck_test";
-char* argv[] = {arg0, nullptr};
 
 const std::vector<std::string> kItems{"配置文件", "连接测试", "员工登录", "打印机",
                                       "结算单打印机", "扫描枪串口", "身份证读卡器", "应用目录"};
@@ -33,15 +31,14 @@ class SelfCheck : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        test::EnsureApplication();
         server = new stationd::test::Stationd;
     }
     static void TearDownTestSuite() { delete server; }
 
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         setenv("KIOSK_HOME", home.path().c_str(), 1);
         std::filesystem::create_directories(home / "idcard-spool");
         WriteAppIni({});

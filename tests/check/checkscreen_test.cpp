@@ -3,8 +3,9 @@
 // the automatic refresh, the idle close and a scanner that is unplugged.
 #include <thread>
 
-#include "checkfixture.h"
-#include "faultproxy.h"
+#include "core/sysservice.h"
+#include "support/checkscreen.h"
+#include "support/faultstation.h"
 #include "pty.h"
 #include "seatplan/view/seatplanchecked.h"
 
@@ -113,9 +114,9 @@ TEST_F(CheckScreen, RefusalsShowTheServersTextAndCountNothing)
 
 TEST_F(CheckScreen, APreCheckThatFailsOnTheWayStillSendsTheCheck)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/checkisschedule");
-    SetServer(proxy.URLHost());
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/checkisschedule");
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11012");
     EXPECT_NE(Log().find("票号校验失败："), std::string::npos);
@@ -125,9 +126,9 @@ TEST_F(CheckScreen, APreCheckThatFailsOnTheWayStillSendsTheCheck)
 
 TEST_F(CheckScreen, AFailingCheckIsLoggedAndNothingCountsAsChecked)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/checkbyTicketno");
-    SetServer(proxy.URLHost());
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/checkbyTicketno");
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11013");
     EXPECT_NE(Log().find("检票操作失败："), std::string::npos);
@@ -138,9 +139,9 @@ TEST_F(CheckScreen, AFailingCheckIsLoggedAndNothingCountsAsChecked)
 
 TEST_F(CheckScreen, AFailingReportCheckKeepsThePassedCheck)
 {
-    test::FaultProxy proxy(station.Port());
-    proxy.Fail("checkticket/qryIssamerep");
-    SetServer(proxy.URLHost());
+    test::FaultStation proxy(station.Port());
+    proxy.Set(test::TFault::Http500, "checkticket/qryIssamerep");
+    PointAt(proxy.URLHost());
     Open(kBusK0830);
     Type("11014");
     EXPECT_TRUE(form->lbl2->text().startsWith("检票成功！14号座")) << form->lbl2->text().toStdString();

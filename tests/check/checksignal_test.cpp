@@ -3,9 +3,9 @@
 // scans that came in a row each with their own sound.
 #include <thread>
 
-#include "checkfixture.h"
+#include "support/checkscreen.h"
 #include "check/checksignal.h"
-#include "faultproxy.h"
+#include "support/faultstation.h"
 #include "pty.h"
 #include "support/recordingsoundplayer.h"
 
@@ -60,8 +60,8 @@ TEST_F(CheckSignals, EachResultHasItsSoundAndColourAndTheStatusLineStaysItsOwn)
         {"99999", false, TCheckSound::Refused, TCheckSignal::kRefused, nullptr}, // the pre-check refuses
         {"11013", true, TCheckSound::Error, TCheckSignal::kRefused, "检票操作失败："},
     };
-    test::FaultProxy proxy(station.Port());
-    SetServer(proxy.URLHost());
+    test::FaultStation proxy(station.Port());
+    PointAt(proxy.URLHost());
     OpenWithSounds(kBusK0830);
     const QString statusStyle = form->lbl2->styleSheet();
     const QColor statusColour = form->lbl2->palette().color(QPalette::WindowText);
@@ -72,7 +72,7 @@ TEST_F(CheckSignals, EachResultHasItsSoundAndColourAndTheStatusLineStaysItsOwn)
         sounds.played.clear();
         dialogs->calls.clear();
         form->lbl2->setText("前一位乘客");
-        if (c.failOnTheWay) proxy.Fail("checkticket/checkbyTicketno");
+        if (c.failOnTheWay) proxy.Set(test::TFault::Http500, "checkticket/checkbyTicketno");
         Type(c.ticket);
         EXPECT_EQ(sounds.played, std::vector<TCheckSound>{c.sound});
         EXPECT_EQ(FlashColour(), c.colour);

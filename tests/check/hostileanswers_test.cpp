@@ -34,6 +34,7 @@
 #include "seatplan/seatserver.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 #include "widgets/dialogs.h"
 #include "widgets/screentext.h"
@@ -164,14 +165,13 @@ protected:
 
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(folder.str());
         RegisterDialogService();
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = 7;
         GetSysInfo()->setLoginUserInfo(user);
-        connection.SetURLHost(server.BaseURL());
+        connection.SetURLHost(server.URLHost());
         SetSeatPlanConnection(&connection);
         TSeatPictureCache::Instance().Clear();
     }
@@ -179,8 +179,7 @@ protected:
     {
         TSeatPictureCache::Instance().Clear();
         SetSeatPlanConnection(nullptr);
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     void Report(const char* name, const Usage& usage)

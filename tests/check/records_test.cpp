@@ -6,14 +6,14 @@
 #include <QTimer>
 
 #include "check/frmtickets.h"
-#include "checkfixture.h"
-#include "faultproxy.h"
+#include "support/checkscreen.h"
+#include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 
 namespace kiosk {
 namespace {
 
-constexpr std::int64_t kBusK0700 = 73; // 粤A34567: K0700 departed with slip 00030001
+using test::kDepartedBus;
 
 class RecordTabs : public test::CheckScreen {
 protected:
@@ -23,7 +23,7 @@ protected:
         home.Write("App.ini", "[server]\ncom=/dev/no-scanner-here\n[ui]\nrecords=1\npassword=1\n");
     }
 
-    TFrmCheck& Open(std::int64_t vehicle = kBusK0700) { return CheckScreen::Open(vehicle); }
+    TFrmCheck& Open(std::int64_t vehicle = kDepartedBus) { return CheckScreen::Open(vehicle); }
 
     std::string StoredPassword() const
     {
@@ -31,7 +31,7 @@ protected:
         std::string value;
         if (sqlite3_open(station.Database().c_str(), &db) != SQLITE_OK) return value;
         sqlite3_exec(
-            db, ("SELECT password FROM vehicle WHERE id = " + std::to_string(kBusK0700)).c_str(),
+            db, ("SELECT password FROM vehicle WHERE id = " + std::to_string(kDepartedBus)).c_str(),
             [](void* out, int, char** row, char**) {
                 *static_cast<std::string*>(out) = row[0] ? row[0] : "";
                 return 0;
@@ -219,11 +219,11 @@ TEST_F(RecordTabs, TheSoldTicketsOfTheReportedScheduleAreColouredByState)
 
 TEST_F(RecordTabs, FailingQueriesAreLoggedAndLeaveTheScreenUsable)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     Open();
-    SetServer(proxy.URLHost());
-    proxy.Fail("checkticket/qryDepartinvoicesByorg");
-    proxy.Fail("checkticket/QryReportSchs");
+    PointAt(proxy.URLHost());
+    proxy.Set(test::TFault::Http500, "checkticket/qryDepartinvoicesByorg");
+    proxy.Set(test::TFault::Http500, "checkticket/QryReportSchs");
     form->BitBtn2->click();
     form->BitQryTickets->click();
     EXPECT_NE(Log().find("查询结算单明细操作失败："), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(RecordTabs, ABlankFramedPasswordIsSavedTrimmedAndTheResultClearsAfterTenS
 
 TEST_F(RecordTabs, AFailedSaveStaysOnScreen)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     Open();
     SavePassword("abc123", "abc123");
     ASSERT_EQ(form->LabSaveInfo->text(), "保存成功！");
@@ -289,9 +289,9 @@ TEST_F(RecordTabs, AFailedSaveStaysOnScreen)
     EXPECT_EQ(form->LabSaveInfo->text(), "保存失败！");
     EXPECT_FALSE(form->TimeLabSaveInfo->isActive());
 
-    form->vehicleid = kBusK0700;
-    SetServer(proxy.URLHost());
-    proxy.Fail("base/updateVehicle");
+    form->vehicleid = kDepartedBus;
+    PointAt(proxy.URLHost());
+    proxy.Set(test::TFault::Http500, "base/updateVehicle");
     form->LabSaveInfo->clear();
     SavePassword("xyz", "xyz");
     EXPECT_EQ(form->LabSaveInfo->text(), "保存失败！");

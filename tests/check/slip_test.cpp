@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 
 #include "check/frmdialogs.h"
-#include "checkfixture.h"
-#include "faultproxy.h"
+#include "core/sysservice.h"
+#include "support/checkscreen.h"
+#include "support/faultstation.h"
 #include "print/qt/qtprintplatform.h"
 #include "support/pdftext.h"
 
@@ -184,13 +186,13 @@ TEST_F(SlipPrint, ADepartedScheduleGetsASupplementarySlipOfItsLateChecks)
 
 TEST_F(SlipPrint, WorksOutTheAmountsAndPassengerDistancesOfTheSlip)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     proxy.Answer("checkticket/selfVehicleDepartinvoice", SlipAnswer(20));
     proxy.Answer("checkticket/qryDeductfees", DeductionsAnswer());
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
     // The station hands out number 57 with flag 0: taken all the same.
     proxy.Answer("bill/initBillNo", R"({"flag":0,"msg":"","curbillno":57,"curbillnum":10,"billlength":8})");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     OpenForPrint(kBusK0830);
     Print();
 
@@ -218,11 +220,11 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
         std::int64_t leftAfter;
     };
     const Case cases[] = {{"00123", 5, "00124", 4}, {"99", 3, "100", 2}};
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     proxy.Answer("checkticket/selfVehicleDepartinvoice", SlipAnswer(0));
     proxy.Answer("checkticket/qryDeductfees", DeductionsAnswer());
     proxy.Answer("checkticket/qryInvoicesDetailPrintInfo", DetailsAnswer());
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     for (const Case& c : cases) {
         User().curBillNo["BalanceBill"] = c.number;
         User().curBillNum["BalanceBill"] = c.left;
@@ -237,11 +239,11 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
 
 TEST_F(SlipPrint, ARefusedIssueWarnsWithTheServersTextAndPrintsNothing)
 {
-    test::FaultProxy proxy(station.Port());
+    test::FaultStation proxy(station.Port());
     // A refusal keeps the (empty) table.
     proxy.Answer("checkticket/selfVehicleDepartinvoice",
                  R"({"flag":0,"msg":"结算单号不连续","msg1":"","invoiceslist":[],"invoiceslist_type":{"id":"Long"},"invoiceslist_typelength":{}})");
-    SetServer(proxy.URLHost());
+    PointAt(proxy.URLHost());
     OpenForPrint(kBusK0830);
     Print();
     ASSERT_FALSE(dialogs->calls.empty());

@@ -7,6 +7,7 @@
 #include "core/sysservice.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
@@ -17,15 +18,13 @@ class Log : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(dir.str());
     }
     void TearDown() override
     {
         DateTime::SetNowSource({});
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     void At(int h, int m, int s, int day = 9)
     {

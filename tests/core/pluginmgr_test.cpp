@@ -7,6 +7,7 @@
 #include "core/sysservice.h"
 #include "platform/exception.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
@@ -54,8 +55,7 @@ class PluginMgr : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(dir.str());
         // The start-up checks are played by the fakes below.
         FactoryManager().UnRegisterFactory(IConnectCFG::IID);
@@ -65,8 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     void RegisterConnectAndLogin()
     {

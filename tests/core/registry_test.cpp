@@ -3,10 +3,13 @@
 #include "core/coreservices.h"
 #include "core/sysservice.h"
 #include "platform/exception.h"
+#include "support/errorof.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
+using kiosk::test::ErrorOf;
 
 namespace {
 
@@ -15,28 +18,16 @@ class Registry : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(dir.str());
         test::RegisterRecordingDialog();
     }
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     test::TempFolder dir;
 };
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // A form-like object that is not reference-counted.
 class FakeMainForm : public IMainForm {
@@ -79,8 +70,8 @@ TEST_F(Registry, intfFactoryMakesFreshObjectsSingletonKeepsOneUntilReleased)
 
 TEST_F(Registry, missingServicesRaiseWithTheirIdentifier)
 {
-    EXPECT_EQ(MessageOf([] { GetEncdDecd(); }), "找不到{58F6F931-CC76-410E-B17D-AA3BD462DCDB}接口！");
-    EXPECT_EQ(MessageOf([] { GetMainForm(); }), "找不到{5A9D183E-D0BC-4033-BF48-D0CC5DB6270F}接口！");
+    EXPECT_EQ(ErrorOf([] { GetEncdDecd(); }), "找不到{58F6F931-CC76-410E-B17D-AA3BD462DCDB}接口！");
+    EXPECT_EQ(ErrorOf([] { GetMainForm(); }), "找不到{5A9D183E-D0BC-4033-BF48-D0CC5DB6270F}接口！");
     EXPECT_EQ(QueryService<IEncdDecd>(), nullptr);
     IInterfacePtr obj = std::make_shared<CountedMainForm>();
     EXPECT_EQ(SysService()->QueryInterface(IEncdDecd::IID, obj), E_NOINTERFACE);
@@ -90,7 +81,7 @@ TEST_F(Registry, missingServicesRaiseWithTheirIdentifier)
 TEST_F(Registry, secondRegistrationIsRefusedAndTheFirstStays)
 {
     const int before = FactoryManager().List().Count();
-    EXPECT_EQ(MessageOf([] { TIntfFactory::Create(ILog::IID, [](IInterfacePtr&) {}); }),
+    EXPECT_EQ(ErrorOf([] { TIntfFactory::Create(ILog::IID, [](IInterfacePtr&) {}); }),
               "接口{28547D91-03D0-4997-B141-F8FC8E3438BC}已存在，不能重复注册！");
     EXPECT_EQ(FactoryManager().List().Count(), before);
     EXPECT_NE(GetLog(), nullptr);
@@ -104,7 +95,7 @@ TEST_F(Registry, objFactoryExposesAnExistingObject)
     GetMainForm()->setLblloginname("kiosk01");
     EXPECT_EQ(form.login, "kiosk01");
     IInterfacePtr obj;
-    EXPECT_EQ(MessageOf([&] { factory->CreateInstance(ILog::IID, obj); }),
+    EXPECT_EQ(ErrorOf([&] { factory->CreateInstance(ILog::IID, obj); }),
               "不支持接口{28547D91-03D0-4997-B141-F8FC8E3438BC}！");
     FactoryManager().UnRegisterFactory(IMainForm::IID);
     EXPECT_EQ(QueryService<IMainForm>(), nullptr);
@@ -118,11 +109,11 @@ TEST_F(Registry, objFactoryRefusals)
     EXPECT_EQ(SysService()->QueryInterface(IMainForm::IID, obj), E_NOINTERFACE);
 
     CountedMainForm counted;
-    EXPECT_EQ(MessageOf([&] { TObjFactoryEx::Create({IMainForm::IID}, &counted); }),
+    EXPECT_EQ(ErrorOf([&] { TObjFactoryEx::Create({IMainForm::IID}, &counted); }),
               "不要用TObjFactoryEx注册TInterfacedObject及其子类实现的接口！");
     FakeMainForm form;
-    EXPECT_EQ(MessageOf([&] { TObjFactoryEx::Create({}, &form); }), "TObjFactoryEx注册参数IIDs不能为空！");
-    EXPECT_EQ(MessageOf([&] { TObjFactoryEx::Create({IMainForm::IID, ILog::IID}, &form); }),
+    EXPECT_EQ(ErrorOf([&] { TObjFactoryEx::Create({}, &form); }), "TObjFactoryEx注册参数IIDs不能为空！");
+    EXPECT_EQ(ErrorOf([&] { TObjFactoryEx::Create({IMainForm::IID, ILog::IID}, &form); }),
               "接口{28547D91-03D0-4997-B141-F8FC8E3438BC}已存在，不能重复注册！");
     EXPECT_EQ(FactoryManager().List().Count(), before);
     // An identifier repeated inside one array is accepted: the check is against the registry.
@@ -147,7 +138,7 @@ TEST_F(Registry, singletonWhoseObjectLacksTheInterfaceRaises)
     const TGUID iid = TGUID::FromText("{11111111-2222-3333-4444-555555555555}");
     TSingletonFactory::Create(iid, [](IInterfacePtr& obj) { obj = std::make_shared<CountedMainForm>(); });
     IInterfacePtr obj;
-    EXPECT_EQ(MessageOf([&] { SysService()->QueryInterface(iid, obj); }),
+    EXPECT_EQ(ErrorOf([&] { SysService()->QueryInterface(iid, obj); }),
               "对象不支持{11111111-2222-3333-4444-555555555555}接口！");
 }
 
@@ -163,9 +154,9 @@ TEST_F(Registry, intfFactoryWhoseObjectLacksTheInterfaceAnswersEmpty)
 TEST_F(Registry, unregisterCases)
 {
     FactoryManager().UnRegisterFactory(ISysFactoryPtr());  // nothing happens
-    EXPECT_EQ(MessageOf([] { FactoryManager().UnRegisterFactory(IEncdDecd::IID); }),
+    EXPECT_EQ(ErrorOf([] { FactoryManager().UnRegisterFactory(IEncdDecd::IID); }),
               "未找到{58F6F931-CC76-410E-B17D-AA3BD462DCDB}接口！");
-    EXPECT_EQ(MessageOf([] { FactoryManager().List().GetFactory(IEncdDecd::IID); }),
+    EXPECT_EQ(ErrorOf([] { FactoryManager().List().GetFactory(IEncdDecd::IID); }),
               "未找到{58F6F931-CC76-410E-B17D-AA3BD462DCDB}接口！");
     FactoryManager().UnRegisterFactory(ILog::IID);
     EXPECT_FALSE(FactoryManager().Exists(ILog::IID));

@@ -14,6 +14,7 @@
 #include "data/stationstub.h"
 #include "platform/inifile.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/stationd_fixture.h"
 
 using namespace kiosk;
@@ -34,8 +35,7 @@ class Session : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         dialogs = test::RegisterRecordingDialog();
         formFactory = TObjFactoryEx::Create({IMainForm::IID}, &form);
@@ -50,8 +50,7 @@ protected:
         SetClockSetter({});
         SetHostLookup({});
         formFactory.reset();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     void WriteAppIni(int port, const std::string& extra = "[userinfo]\nusername=kiosk01\npassword=123456\nautomin=30\n"
                                                             "[ticketoutlet]\ncode=ZZ01\n")
@@ -192,7 +191,7 @@ TEST_F(Session, repeatedBillTypeCodeFailsTheLoginSilently)
                 R"({"flag":1,"msg":"","billtypemap":[{"code":"Ticket","ticketnolength":10},{"code":"Ticket","ticketnolength":12}],)"
                 R"("billtypemap_type":{"code":"String","ticketnolength":"Integer"}})");
     WriteAppIni(stub.Port());
-    dm.jcon.SetURLHost(stub.BaseURL());
+    dm.jcon.SetURLHost(stub.URLHost());
     auto login = QueryService<ILogin>();
     login->Login();
     EXPECT_FALSE(login->IsSuccess());

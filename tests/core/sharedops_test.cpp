@@ -9,6 +9,7 @@
 #include "core/sharedops.h"
 #include "core/sysservice.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
@@ -110,8 +111,7 @@ class BillNumbers : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(dir.str());
         dialogs = test::RegisterRecordingDialog();
         user.curBillNo["BalanceBill"] = "000123";
@@ -119,8 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     test::TempFolder dir;
     std::shared_ptr<test::TRecordingDialog::Script> dialogs;

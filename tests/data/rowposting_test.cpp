@@ -8,22 +8,14 @@
 #include "data/tjsonclientdataset.h"
 #include "data/tjsonconnection.h"
 #include "stationstub.h"
+#include "support/errorof.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 using kiosk::test::StationStub;
+using kiosk::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 constexpr const char* kTickets =
     R"({"dataSet":[{"id":5,"name":"A","price":1},{"id":7,"name":"B","price":2},{"id":8,"name":"C","price":3}],)"
@@ -33,7 +25,7 @@ class RowPosting : public ::testing::Test {
 protected:
     RowPosting()
     {
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         server.Answer("/KtBusWeb/ticket/query.action", kTickets);
         server.Answer("/KtBusWeb/ticket/save.action", R"({"flag":1,"msg":"saved"})");
     }

@@ -6,30 +6,22 @@
 
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "data/answertext.h"
 #include "data/tjsonclientdataset.h"
 #include "data/tjsonconnection.h"
 #include "stationstub.h"
 #include "support/encodetext.h"
+#include "support/errorof.h"
+#include "support/loopbackserver.h"
 #include "support/tempfolder.h"
 #include "support/testca.h"
 
 using namespace kiosk;
 using kiosk::test::StationStub;
+using kiosk::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // An execute with the outputs "flag" and "msg", as the screens make them.
 struct Command {
@@ -52,7 +44,7 @@ class StationHttp : public ::testing::Test {
 protected:
     StationHttp()
     {
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         jcon.SetConnectTimeout(2000);
         jcon.SetTimeout(3000);
     }
@@ -91,7 +83,7 @@ TEST_F(StationHttp, staffLoginSessionRidesOnEveryLaterRequestAndIsWrittenNowhere
     EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the cookies stay in memory";
 
     TjsonConnection other;  // another kiosk process: no session
-    other.SetURLHost(server.BaseURL());
+    other.SetURLHost(server.URLHost());
     Command(other, "bill/listbilltype").Msg();
     EXPECT_EQ(cookies.back(), "");
 }
@@ -241,21 +233,19 @@ TEST(StationHttps, verifiesTheServerWithTheStationsCaAndRefusesAnother)
     test::TempFolder folder;
     const test::TestCA ca = test::MakeTestCA(folder.path());
     if (ca.caFile.empty()) GTEST_SKIP() << "the openssl command is not installed";
-    httplib::SSLServer tls(ca.certFile.c_str(), ca.keyFile.c_str());
-    ASSERT_TRUE(tls.is_valid());
-    tls.set_tcp_nodelay(true);
     std::string cookie;
-    tls.Post("/KtBusWeb/system/login.action", [&](const httplib::Request& req, httplib::Response& res) {
-        cookie = req.get_header_value("Cookie");
-        res.set_header("Set-Cookie", "JSESSIONID=TLS1; Path=/KtBusWeb; Secure; HttpOnly");
-        res.set_content(R"({"flag":1,"msg":"安全"})", "application/json;charset=utf-8");
-    });
-    const int port = tls.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { tls.listen_after_bind(); });
-    while (!tls.is_running()) std::this_thread::yield();
+    test::LoopbackServer tls(
+        [&](httplib::Server& server) {
+            server.Post("/KtBusWeb/system/login.action", [&](const httplib::Request& req, httplib::Response& res) {
+                cookie = req.get_header_value("Cookie");
+                res.set_header("Set-Cookie", "JSESSIONID=TLS1; Path=/KtBusWeb; Secure; HttpOnly");
+                res.set_content(R"({"flag":1,"msg":"安全"})", "application/json;charset=utf-8");
+            });
+        },
+        ca.certFile, ca.keyFile);
 
     TjsonConnection jcon;
-    jcon.SetURLHost("https://127.0.0.1:" + std::to_string(port) + "/KtBusWeb/");
+    jcon.SetURLHost(tls.URLHost());
     jcon.SetTimeout(5000);
     const std::string untrusted = ErrorOf([&] { Command(jcon, "system/login").Msg(); });
     EXPECT_EQ(untrusted.rfind("无法连接服务器:", 0), 0u) << untrusted;
@@ -265,6 +255,4 @@ TEST(StationHttps, verifiesTheServerWithTheStationsCaAndRefusesAnother)
     EXPECT_EQ(Command(jcon, "system/login").Msg(), "安全");
     EXPECT_EQ(Command(jcon, "system/login").Msg(), "安全");
     EXPECT_EQ(cookie, "JSESSIONID=TLS1") << "a Secure cookie goes back over HTTPS";
-    tls.stop();
-    thread.join();
 }

@@ -1,14 +1,13 @@
 #pragma once
-// A small station server on 127.0.0.1 for the transport tests: cpp-httplib on a free port,
-// Nagle off, answering each path with what the test tells it and recording every request.
-#include <httplib.h>
-
+// A small station server on 127.0.0.1 for the transport tests, answering each path with what the
+// test tells it and recording every request.
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopbackserver.h"
 
 namespace kiosk::test {
 
@@ -25,28 +24,11 @@ class StationStub {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    StationStub()
-    {
-        server_.set_tcp_nodelay(true);
-        server_.set_keep_alive_max_count(100000);
-        server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~StationStub()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    StationStub(const StationStub&) = delete;
-    StationStub& operator=(const StationStub&) = delete;
-
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     // The server itself, for handlers of other verbs.
-    httplib::Server& Raw() { return server_; }
+    httplib::Server& Raw() { return server_.Raw(); }
     // The base address of the kiosk's connection: http://127.0.0.1:port/KtBusWeb/
-    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
+    std::string URLHost() const { return server_.URLHost(); }
 
     // Answers `path` with status 200 and the JSON `body`.
     void Answer(const std::string& path, const std::string& body)
@@ -84,12 +66,13 @@ private:
         else res.status = 404;
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, Handler> handlers_;
     std::vector<RecordedRequest> requests_;
+    LoopbackServer server_{[this](httplib::Server& server) {
+        server.set_keep_alive_max_count(100000);
+        server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
+    }};
 };
 
 } // namespace kiosk::test

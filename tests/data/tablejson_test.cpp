@@ -8,8 +8,10 @@
 #include <string>
 
 #include "data/tablejson.h"
+#include "support/errorof.h"
 
 using namespace kiosk;
+using kiosk::test::ErrorOf;
 
 namespace {
 
@@ -18,16 +20,6 @@ struct ExpectedField {
     TFieldType type;
     int size;
 };
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 } // namespace
 

@@ -12,28 +12,20 @@
 #include "data/tjsonclientdataset.h"
 #include "data/tjsonconnection.h"
 #include "stationstub.h"
+#include "support/errorof.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 using kiosk::test::StationStub;
+using kiosk::test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class Transport : public ::testing::Test {
 protected:
     Transport()
     {
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         jcon.SetConnectTimeout(2000);
         jcon.SetTimeout(3000);
     }
@@ -151,8 +143,8 @@ TEST_F(Transport, executeWhoseAnswerLacksADeclaredOutputFailsAndExtraKeysAreAcce
 
 TEST_F(Transport, addressWithActionIsUsedAsItStands)
 {
-    EXPECT_EQ(jcon.URLOf("bill/initBillNo.action"), server.BaseURL() + "bill/initBillNo.action");
-    EXPECT_EQ(jcon.URLOf("bill/initBillNo"), server.BaseURL() + "bill/initBillNo.action");
+    EXPECT_EQ(jcon.URLOf("bill/initBillNo.action"), server.URLHost() + "bill/initBillNo.action");
+    EXPECT_EQ(jcon.URLOf("bill/initBillNo"), server.URLHost() + "bill/initBillNo.action");
 }
 
 TEST(TransportMode, urlHostBeginningWithHttpOrHttpsInAnyCaseIsWebMode)
@@ -415,7 +407,7 @@ TEST_F(Transport, connectionFindsTheDatasetByExactProviderName)
         a.SetRemoteServer(&other);
     }
     EXPECT_EQ(a.RemoteServer(), nullptr) << "a dying connection lets its datasets go";
-    EXPECT_NE(ErrorOf([&] { a.Execute(); }), "no error");
+    EXPECT_NE(ErrorOf([&] { a.Execute(); }), "(no error)");
 }
 
 TEST_F(Transport, requestsRideOneKeptAliveConnection)

@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 #include <memory>
 
-#include "e2e/checkdesk.h"
-#include "e2e/faultstation.h"
+#include "support/checkdesk.h"
+#include "support/faultstation.h"
 #include "seatplan/seatpichelp.h"
 #include "support/stationd_fixture.h"
 
@@ -49,7 +49,7 @@ protected:
         desk = std::make_unique<CheckDesk>("[server]\ncom=/dev/no-scanner-here\nconnecttimeout=1000\ntimeout=1000\n");
         desk->Module().jcon.ReadTimeouts(TIniFile(desk->Home().str() + "App.ini"));
         desk->SetServer(front.URLHost());
-        desk->Open(kSeatPlanBus);
+        desk->Open(kBusK0830);
         ASSERT_EQ(Checks(), 10);
     }
     void TearDown() override { desk.reset(); }
@@ -74,7 +74,8 @@ protected:
     {
         const std::string port = std::to_string(station->Port());
         station->Stop();
-        station = std::make_unique<stationd::test::Stationd>(*station, stationd::test::Stationd::Options{false, {"--port", port}});
+        station = std::make_unique<stationd::test::Stationd>(
+            *station, stationd::test::Stationd::Options{.fresh = false, .extra = {"--port", port}});
         front.Restart();
     }
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "e2e/checkdesk.h"
-#include "e2e/faultstation.h"
+#include "support/checkdesk.h"
+#include "support/faultstation.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 
@@ -46,7 +46,7 @@ void RunRound(CheckDesk& desk, FaultStation& front, int count, Soak& soak)
 {
     desk.Close();
     stationd::test::Stationd station(
-        {true, {"--line-tickets", std::to_string(count > kDemoLineTickets ? count - kDemoLineTickets : 0)}});
+        {.extra = {"--line-tickets", std::to_string(count > kDemoLineTickets ? count - kDemoLineTickets : 0)}});
     front.SetStationPort(station.Port());
     StaffLogin(desk.Module().jcon);  // a new station server: the kiosk logs in there as at start-up
     desk.Open(kLineBus);

@@ -62,7 +62,4 @@ private:
     int pid_ = -1;
 };
 
-// A loopback port that nothing listens on now (the kernel's choice for a moment's socket).
-int FreeLoopbackPort();
-
 } // namespace kiosk::test

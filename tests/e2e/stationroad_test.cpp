@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "e2e/checkdesk.h"
+#include "support/checkdesk.h"
 #include "platform/datetime.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"

@@ -14,6 +14,7 @@
 #include "check/pty.h"
 #include "e2e/kioskprocess.h"
 #include "platform/datetime.h"
+#include "support/loopbackserver.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
@@ -37,7 +38,7 @@ std::string AppIni(int port, const fs::path& scanner, const std::string& kioskSe
 // stationd on a given port, its demo day today (the check screen lists the machine's day).
 stationd::test::Stationd::Options StationOn(int port)
 {
-    return {true, {"--port", std::to_string(port), "--today", DateTime::Today().DateText()}};
+    return {.extra = {"--port", std::to_string(port), "--today", DateTime::Today().DateText()}};
 }
 
 void LayCard(const fs::path& spool, const std::string& id)

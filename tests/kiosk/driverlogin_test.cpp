@@ -15,7 +15,9 @@
 #include "core/sysservice.h"
 #include "kiosk/frmmainnew.h"
 #include "platform/datetime.h"
+#include "support/qtapp.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
@@ -23,10 +25,6 @@
 using namespace kiosk;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "driverlogin_test";
-char* argv[] = {arg0, nullptr};
 
 constexpr const char* kZhang = "440101198001010011";  // drives 粤A12345 (71)
 constexpr const char* kLiu = "440101198203030044";    // drives 粤A12345 too
@@ -47,7 +45,7 @@ class DriverLogin : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        test::EnsureApplication();
         InstallFontSubstitutes();
         // One application folder for the run: the reader, once open, stays open on its spool.
         home = new test::TempFolder;
@@ -66,8 +64,7 @@ protected:
 
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home->str());
         dialogs = test::RegisterRecordingDialog();
         // The kiosk's staff account as the demo station logs it in.
@@ -97,8 +94,7 @@ protected:
         closer.stop();
         form.reset();
         dm.reset();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     void NoteAndCloseCheckWindow()

@@ -6,20 +6,15 @@
 
 #include "kiosk/frmmainnew.h"
 #include "platform/datetime.h"
+#include "support/qtapp.h"
 
 using namespace kiosk;
-
-namespace {
-int argc = 1;
-char arg0[] = "kiosk_test";
-char* argv[] = {arg0, nullptr};
-} // namespace
 
 class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        test::EnsureApplication();
         InstallFontSubstitutes();
     }
     void TearDown() override { DateTime::SetNowSource({}); }

@@ -11,15 +11,13 @@
 #include "core/sysservice.h"
 #include "kiosk/idcardreader.h"
 #include "platform/exception.h"
+#include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "kiosk_test";
-char* argv[] = {arg0, nullptr};
 
 class CardForm : public QWidget, public IIDCardfound {
 public:
@@ -43,14 +41,10 @@ public:
 // this order, the ones without a device first.
 class IdCardReader : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         setenv("KIOSK_HOME", home.path().c_str(), 1);
         unsetenv("KIOSK_IDCARD_SPOOL");
@@ -59,8 +53,7 @@ protected:
     void TearDown() override
     {
         TIDCardReader::FreeInstance();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
     void LayCard(const std::string& id)
     {

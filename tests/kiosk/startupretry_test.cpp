@@ -7,9 +7,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/startupretry.h"
 #include "app/unitservices.h"
@@ -19,26 +16,15 @@
 #include "core/sysservice.h"
 #include "kiosk/frmmainnew.h"
 #include "platform/datetime.h"
+#include "support/loopbackserver.h"
 #include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
 using namespace kiosk;
 
 namespace {
-
-int UnusedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool AnyMessageBox()
 {
@@ -53,7 +39,7 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
 {
     test::EnsureApplication();
     test::TempFolder home;
-    const int port = UnusedPort();
+    const int port = test::FreeLoopbackPort();
     home.Write("App.ini", "[server]\nip=127.0.0.1\nport=" + std::to_string(port) +
                               "\n[userinfo]\nusername=kiosk01\npassword=123456\n[ticketoutlet]\ncode=ZZ01\n");
     RegisterUnitServices(home.str());
@@ -92,7 +78,7 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
         EXPECT_EQ(failed[2][1].toInt(), 2);
         EXPECT_EQ(started, 0);
 
-        stationd::test::Stationd station({true, {"--port", std::to_string(port)}});
+        stationd::test::Stationd station({.extra = {"--port", std::to_string(port)}});
         QTRY_COMPARE_WITH_TIMEOUT(started, 1, 10000);
         EXPECT_FALSE(page.isVisible());
         EXPECT_FALSE(mainWindow.ExitRequested());
@@ -102,6 +88,5 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
         EXPECT_NE(log.find("应用服务器已连接，启动完成"), std::string::npos) << log;
     }
     SetClockSetter({});
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/exception.h"
 #include "print/barcode.h"
+#include "support/errorof.h"
 
 using namespace kiosk;
 
@@ -16,12 +17,7 @@ TBarPattern Make(TBarType type, const std::string& text, int check = kCheckSumNo
 
 std::string ErrorOf(TBarType type, const std::string& text, int check = kCheckSumNone, int module = 2, double ratio = 2.0)
 {
-    try {
-        MakeBarPattern(type, text, module, check, ratio);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test::ErrorOf([&] { MakeBarPattern(type, text, module, check, ratio); });
 }
 
 // Element widths in modules, bar first, as module pattern characters.

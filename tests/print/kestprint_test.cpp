@@ -27,7 +27,7 @@ class KestPrint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        connection.SetURLHost(server.BaseURL());
+        connection.SetURLHost(server.URLHost());
         DateTime::SetNowSource([] { return DateTime::FromParts(2024, 5, 17, 9, 45, 30); });
     }
     void TearDown() override { DateTime::SetNowSource({}); }

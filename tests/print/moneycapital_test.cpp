@@ -5,6 +5,7 @@
 
 #include "platform/exception.h"
 #include "print/moneycapital.h"
+#include "support/errorof.h"
 
 using namespace kiosk;
 
@@ -41,12 +42,7 @@ INSTANTIATE_TEST_SUITE_P(DecimalDigits, MoneyToCapitalTest,
 
 std::string ErrorOf(double amount)
 {
-    try {
-        MoneyToCapital(amount);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test::ErrorOf([=] { MoneyToCapital(amount); });
 }
 
 TEST(MoneyToCapital, refusesAmountsTheUnitTableCannotWrite)

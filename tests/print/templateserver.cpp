@@ -1,6 +1,5 @@
 #include "print/templateserver.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace kiosk::test {
@@ -32,23 +31,6 @@ std::optional<std::string> BodyValue(const std::string& body, const std::string&
 Json Nullable(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
 } // namespace
-
-TemplateServer::TemplateServer()
-{
-    server_.set_tcp_nodelay(true);
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-TemplateServer::~TemplateServer()
-{
-    server_.stop();
-    thread_.join();
-}
-
-std::string TemplateServer::BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
 
 void TemplateServer::AddTemplate(const TemplateRecord& record)
 {

@@ -2,14 +2,14 @@
 // A small station server on 127.0.0.1 for the print engine: answers
 // system/queryPrinttemplate and system/queryPrinttemplateitem from the templates and items the
 // test puts in, filtered as the kiosk asks, and records every request body.
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopbackserver.h"
 
 namespace kiosk::test {
 
@@ -36,13 +36,8 @@ struct ItemRecord {
 
 class TemplateServer {
 public:
-    TemplateServer();
-    ~TemplateServer();
-    TemplateServer(const TemplateServer&) = delete;
-    TemplateServer& operator=(const TemplateServer&) = delete;
-
     // http://127.0.0.1:<port>/KtBusWeb/
-    std::string BaseURL() const;
+    std::string URLHost() const { return server_.URLHost(); }
 
     void AddTemplate(const TemplateRecord& record);
     void AddItem(const ItemRecord& item);
@@ -54,13 +49,13 @@ private:
     nlohmann::ordered_json TemplatesAnswer(const std::string& body) const;
     nlohmann::ordered_json ItemsAnswer(const std::string& body) const;
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<TemplateRecord> templates_;
     std::vector<ItemRecord> items_;
     std::vector<std::pair<std::string, std::string>> requests_;
+    LoopbackServer server_{[this](httplib::Server& server) {
+        server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    }};
 };
 
 } // namespace kiosk::test

@@ -6,6 +6,7 @@
 #include "core/sysservice.h"
 #include "seatplan/seatpichelp.h"
 #include "seatserver.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 namespace kiosk {
@@ -30,18 +31,16 @@ class SeatPicHelpQuery : public testing::Test {
 protected:
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = 101;
         GetSysInfo()->setLoginUserInfo(user);
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
     }
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     test::TempFolder home;

@@ -10,6 +10,7 @@
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
 #include "seatserver.h"
+#include "support/qtapp.h"
 
 namespace kiosk {
 namespace {
@@ -18,23 +19,16 @@ using nlohmann::json;
 using test::ImageHex;
 using test::TableAnswer;
 
-int argc = 1;
-char arg0[] = "seatplan_loader_test";
-char* argv[] = {arg0, nullptr};
-
 const json kPictureRows = json::array({{{"seatstatus", "0"}, {"name", "空座"}, {"picture", ImageHex(test::Solid(30, 30, Qt::gray), "BMP")}},
                                        {{"seatstatus", "7"}, {"name", "已检"}, {"picture", ImageHex(test::Overlay(32, Qt::green), "BMP")}}});
 
 class SeatPictureLoading : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override
     {
         TSeatPictureCache::Instance().Clear();
-        jcon.SetURLHost(server.BaseURL());
+        jcon.SetURLHost(server.URLHost());
         SetSeatPlanConnection(&jcon);
         server.Answer("base/findVehiclespace",
                       TableAnswer("vehiclespacelist",

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/coreservices.h"
@@ -16,16 +15,14 @@
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
-#include "stationprocess.h"
+#include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/staffsession.h"
+#include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 
 namespace kiosk {
 namespace {
-
-int argc = 1;
-char arg0[] = "seatplan_screen_test";
-char* argv[] = {arg0, nullptr};
 
 constexpr std::int64_t kK0830 = 7001;   // the demo schedule plan of the 45-seat coach
 constexpr std::int64_t kStation = 101;  // the kiosk's station in the demo data
@@ -57,19 +54,15 @@ double MatchingShare(const QImage& shot, const QRect& cell, const QImage& ref)
 
 class DemoStationScreen : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         RegisterCoreServices(home.str());
         auto user = std::make_shared<TLoginUserInfo>();
         user->StationID = kStation;
         GetSysInfo()->setLoginUserInfo(user);
-        jcon.SetURLHost(station.BaseURL());
+        jcon.SetURLHost(station.URLHost());
         ASSERT_NO_THROW(test::StaffLogin(jcon));
         SetSeatPlanConnection(&jcon);
         TSeatPictureCache::Instance().Clear();
@@ -78,18 +71,11 @@ protected:
     {
         SetSeatPlanConnection(nullptr);
         TSeatPictureCache::Instance().Clear();
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     test::TempFolder home;
-    static std::string Stationd()
-    {
-        const char* bin = std::getenv("KIOSK_BIN_DIR");
-        return std::string(bin ? bin : "bin") + "/stationd";
-    }
-
-    test::StationProcess station{Stationd(), home.path()};
+    stationd::test::Stationd station{{.today = ""}};
     TjsonConnection jcon;
 };
 

@@ -18,6 +18,8 @@
 #include "seatplan/seatpichelp.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
+#include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 namespace kiosk {
@@ -30,10 +32,6 @@ using test::kFreeGrey;
 using test::kSoldBlue;
 using test::Near;
 using test::SeatsInState;
-
-int argc = 1;
-char arg0[] = "seatplan_view_test";
-char* argv[] = {arg0, nullptr};
 
 // The caches of a small station: state pictures "0" (60 × 60 grey), "2" and "7" (a 64 × 64
 // overlay with a green mark on white), the sold picture of ticket type "1" (200 × 100 blue).
@@ -109,10 +107,7 @@ bool AnyPixelNear(const QImage& image, const QRect& area, QColor colour, int tol
 
 class SeatViews : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override
     {
         FillStationPictures();
@@ -374,8 +369,7 @@ TEST_F(SeatViews, SelectedSeatWithoutSelectedOverlayGetsTheCheckmarkFile)
 TEST_F(SeatViews, PictureThatDoesNotDecodeIsLeftOutAndLogged)
 {
     test::TempFolder home;
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
     RegisterCoreServices(home.str());
     auto& cache = TSeatPictureCache::Instance();
     cache.FillTickettypes({{"1", "FFD8FFE0ZZ"}, {"3", "00112233"}});
@@ -392,8 +386,7 @@ TEST_F(SeatViews, PictureThatDoesNotDecodeIsLeftOutAndLogged)
     for (const auto& entry : std::filesystem::directory_iterator(home / "error")) log += test::ReadFile(entry.path());
     EXPECT_NE(log.find("座位图片无法识别：tickettype 1"), std::string::npos);
     EXPECT_NE(log.find("座位图片无法识别：tickettype 3"), std::string::npos);
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
 }
 
 } // namespace

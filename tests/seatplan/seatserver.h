@@ -1,38 +1,20 @@
 #pragma once
-// A small station server on 127.0.0.1 for the seat plan loaders: cpp-httplib on a free port with
-// Nagle off, answering each address with the JSON the test gives and counting the requests.
-#include <httplib.h>
-
-#include <chrono>
+// A small station server on 127.0.0.1 for the seat plan loaders, answering each address with the
+// JSON the test gives and counting the requests.
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/loopbackserver.h"
 
 namespace kiosk::test {
 
 class SeatServer {
 public:
-    SeatServer()
-    {
-        server_.set_tcp_nodelay(true);
-        server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~SeatServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    SeatServer(const SeatServer&) = delete;
-    SeatServer& operator=(const SeatServer&) = delete;
-
-    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
+    std::string URLHost() const { return server_.URLHost(); }
 
     // Answers "/KtBusWeb/" + address + ".action" with `answer`.
     void Answer(const std::string& address, const nlohmann::json& answer)
@@ -72,13 +54,13 @@ private:
         res.set_content(it->second, "application/json;charset=utf-8");
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> answers_;
     std::map<std::string, int> counts_;
     std::string lastBody_;
+    LoopbackServer server_{[this](httplib::Server& server) {
+        server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); });
+    }};
 };
 
 // A query answer in the server's table layout: rows under `list`, their column types under

@@ -128,10 +128,10 @@ TEST(StationdProcess, keepsItsDataAcrossStartsAndRecreatesItWhenFresh)
     Stationd first;
     EXPECT_EQ(first.Post("checkticket/checkbyTicketno", check)["flag"], 1);
     ASSERT_EQ(first.Stop(), 0);
-    Stationd again(first, {false, {}});
+    Stationd again(first, {.fresh = false});
     EXPECT_EQ(again.Post("checkticket/checkbyTicketno", check)["flag"], 0);
     ASSERT_EQ(again.Stop(), 0);
-    Stationd fresh(first, {true, {}});
+    Stationd fresh(first, {.fresh = true});
     EXPECT_EQ(fresh.Post("checkticket/checkbyTicketno", check)["flag"], 1);
 }
 
@@ -139,7 +139,7 @@ TEST(StationdProcess, warnsWhenTheDatabaseWasMadeForAnotherDay)
 {
     Stationd first;
     ASSERT_EQ(first.Stop(), 0);
-    Stationd later(first, {false, {"--today", "2024-05-02"}});
+    Stationd later(first, {.fresh = false, .extra = {"--today", "2024-05-02"}});
     EXPECT_NE(later.Log().find("--fresh"), std::string::npos) << later.Log();
 }
 

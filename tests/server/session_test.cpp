@@ -89,10 +89,10 @@ TEST(Sessions, aRestartOnTheSameDatabaseKeepsThemAndAFreshOneDoesNot)
     Stationd first;
     const std::string session = CookieOf(PostWith(first, "", "system/login", kLogin));
     ASSERT_EQ(first.Stop(), 0);
-    Stationd again(first, {false, {}});
+    Stationd again(first, {.fresh = false});
     EXPECT_EQ(PostWith(again, session, "bill/listbilltype")->status, 200);
     ASSERT_EQ(again.Stop(), 0);
-    Stationd fresh(first, {true, {}});
+    Stationd fresh(first, {.fresh = true});
     EXPECT_EQ(PostWith(fresh, session, "bill/listbilltype")->status, 401);
 }
 
@@ -112,7 +112,7 @@ std::string FromGbk(const std::string& text)
 
 TEST(StationdCharset, gbkAnswersAndErrorPagesNameTheirCharset)
 {
-    Stationd server({true, {"--charset", "GBK"}});
+    Stationd server({.extra = {"--charset", "GBK"}});
     const auto login = PostWith(server, "", "system/login", kLogin);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->get_header_value("Content-Type"), "application/json;charset=GBK");
@@ -142,7 +142,7 @@ TEST(StationdTls, servesHttpsWithTheGivenCertificateAndMarksTheCookieSecure)
     const auto ca = kiosk::test::MakeTestCA(folder.path());
     if (ca.caFile.empty())
         GTEST_SKIP() << "the openssl command is not installed";
-    Stationd server({true, {"--tls-cert", ca.certFile, "--tls-key", ca.keyFile}});
+    Stationd server({.extra = {"--tls-cert", ca.certFile, "--tls-key", ca.keyFile}});
     server.SetCaFile(ca.caFile);
     EXPECT_EQ(server.Scheme(), "https");
     EXPECT_EQ(server.URLHost().rfind("https://127.0.0.1:", 0), 0u);

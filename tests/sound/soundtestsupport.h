@@ -11,6 +11,7 @@
 #include "core/sysservice.h"
 #include "sound/checktones.h"
 #include "support/qtapp.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 
 namespace kiosk::test {
@@ -20,14 +21,12 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        ResetRegistry();
         RegisterCoreServices(home.str());
     }
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        ResetRegistry();
     }
     std::string Log() const
     {

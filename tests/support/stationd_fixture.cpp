@@ -44,8 +44,10 @@ std::string KioskBody(const Params& params)
 
 namespace {
 
-std::string StationdPath()
+std::string StationdPath(const std::string& program)
 {
+    if (!program.empty())
+        return program;
     const char* bin = std::getenv("KIOSK_BIN_DIR");
     if (!bin)
         throw std::runtime_error("KIOSK_BIN_DIR is not set");
@@ -87,7 +89,9 @@ std::string Stationd::Database() const { return (folder_->path() / "station.db")
 
 void Stationd::Start(const Options& options)
 {
-    std::vector<std::string> args = {StationdPath(), "--db", Database(), "--port", "0", "--today", kDemoDay};
+    std::vector<std::string> args = {StationdPath(options.program), "--db", Database(), "--port", "0"};
+    if (!options.today.empty())
+        args.insert(args.end(), {"--today", options.today});
     if (options.fresh)
         args.push_back("--fresh");
     args.insert(args.end(), options.extra.begin(), options.extra.end());
@@ -131,11 +135,7 @@ std::string Stationd::URLHost() const
     return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/";
 }
 
-Stationd::~Stationd()
-{
-    if (pid_ > 0)
-        Stop(SIGKILL);
-}
+Stationd::~Stationd() { Stop(SIGTERM); }
 
 int Stationd::Stop(int signal)
 {

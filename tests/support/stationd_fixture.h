@@ -1,7 +1,9 @@
 #pragma once
-// A running stationd for one test: started from $KIOSK_BIN_DIR/stationd with a fresh database in
-// a temporary folder, on a free loopback port (--port 0, the port read from its first line), and
-// stopped with SIGTERM. Post() sends a body the way the kiosk encodes it.
+// The one launcher of the demo station server for tests and benchmarks: stationd (by default
+// $KIOSK_BIN_DIR/stationd) with a fresh database in a temporary folder, on a free loopback port
+// (--port 0, the address read from its first line, waited for at most 30 s), its standard error
+// in stationd.log beside the database, and stopped with SIGTERM (SIGKILL when it does not end
+// within 6 s). Post() sends a body the way the kiosk encodes it.
 //
 // stationd wants the session of a staff login on every address but the connection test, the
 // login and the open lookup: Client(), Raw() and Post() carry the session of a login of the demo
@@ -30,9 +32,14 @@ std::string KioskBody(const Params& params);
 
 class Stationd {
 public:
+    // Every member has an initializer, so a caller names only what it sets ({.extra = {…}}).
     struct Options {
         bool fresh = true;
-        std::vector<std::string> extra;
+        std::vector<std::string> extra = {};
+        // The server's executable; empty: $KIOSK_BIN_DIR/stationd.
+        std::string program = {};
+        // The demo day (--today); empty: the machine's day.
+        std::string today = kDemoDay;
     };
     Stationd();
     explicit Stationd(const Options& options);
@@ -45,7 +52,8 @@ public:
     int Port() const { return port_; }
     const kiosk::test::TempFolder& Folder() const { return *folder_; }
     std::string Database() const;
-    // Stops the server with the signal and answers its exit status (-1 when it did not exit).
+    // Stops the server with the signal and answers its exit status (-1 when it did not exit by
+    // itself within 6 s and was killed).
     int Stop(int signal = 15);
     std::string Log() const;
 

@@ -10,8 +10,8 @@
 
 #include "data/controls/tkestcheckedcombobox.h"
 #include "support/qtapp.h"
-#include "demostation.h"
 #include "support/staffsession.h"
+#include "support/stationd_fixture.h"
 
 using namespace kiosk;
 
@@ -48,7 +48,7 @@ protected:
     static void SetUpTestSuite()
     {
         CheckedCombo::SetUpTestSuite();
-        station = new test::DemoStation;
+        station = new stationd::test::Stationd({.today = ""});
     }
     static void TearDownTestSuite()
     {
@@ -61,11 +61,11 @@ protected:
         ASSERT_NO_THROW(test::StaffLogin(jcon));
     }
 
-    static test::DemoStation* station;
+    static stationd::test::Stationd* station;
     TjsonConnection jcon;
 };
 
-test::DemoStation* EntranceList::station = nullptr;
+stationd::test::Stationd* EntranceList::station = nullptr;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/qtapp.h"
 #include "widgets/dialogs.h"
 
 using namespace kiosk;
@@ -30,18 +31,11 @@ void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton button)
     });
 }
 
-int argc = 1;
-char arg0[] = "widgets_test";
-char* argv[] = {arg0, nullptr};
-
 } // namespace
 
 class Dialogs : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     TDialogs dialogs;
     SeenBox seen;
 };

@@ -9,14 +9,11 @@
 #include <QTest>
 
 #include "grid/tktdbgrideh.h"
+#include "support/qtapp.h"
 
 using namespace kiosk;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "grid_test";
-char* argv[] = {arg0, nullptr};
 
 // Collects what the model checker reports; a test fails on any of it.
 QStringList& CheckerReports()
@@ -62,10 +59,7 @@ std::vector<std::string> Names(int count)
 
 class Grid : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
 
     void SetUp() override
     {

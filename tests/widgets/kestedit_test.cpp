@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 #include "support/qtapp.h"
 #include "support/recordingdialog.h"
+#include "support/registryreset.h"
 
 using namespace kiosk;
 
@@ -356,6 +357,5 @@ TEST_F(KestEditForm, aFailingHandlerIsReportedAndTheEditGoesOn)
     EXPECT_EQ(first.Text(), "ab");
     ASSERT_EQ(script->calls.size(), 2u);
     EXPECT_EQ(script->calls[0].text, "查询失败");
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
 }

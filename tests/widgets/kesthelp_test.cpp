@@ -10,8 +10,9 @@
 #include "core/sysservice.h"
 #include "data/controls/tkesthelp.h"
 #include "support/qtapp.h"
-#include "demostation.h"
+#include "support/registryreset.h"
 #include "support/staffsession.h"
+#include "support/stationd_fixture.h"
 #include "support/recordingdialog.h"
 
 using namespace kiosk;
@@ -23,7 +24,7 @@ protected:
     static void SetUpTestSuite()
     {
         test::EnsureApplication();
-        station = new test::DemoStation;
+        station = new stationd::test::Stationd({.today = ""});
     }
     static void TearDownTestSuite()
     {
@@ -32,8 +33,7 @@ protected:
 
     void SetUp() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
         InitSysService();
         dialogs = test::RegisterRecordingDialog();
         jcon.SetURLHost(station->URLHost());
@@ -62,8 +62,7 @@ protected:
 
     void TearDown() override
     {
-        FreeSysService();
-        FreeFactoryManager();
+        test::ResetRegistry();
     }
 
     void Focus(QWidget& w)
@@ -80,7 +79,7 @@ protected:
 
     std::string ShownPlate(int row) const { return help.HelpGrid()->RowValue(row, "name").ToText(); }
 
-    static test::DemoStation* station;
+    static stationd::test::Stationd* station;
     std::shared_ptr<test::TRecordingDialog::Script> dialogs;
     TjsonConnection jcon;
     QWidget form;
@@ -89,7 +88,7 @@ protected:
     QWidget* skinnedForm = nullptr;
 };
 
-test::DemoStation* VehicleLookup::station = nullptr;
+stationd::test::Stationd* VehicleLookup::station = nullptr;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/coreservices.h"
 #include "core/sysservice.h"
 #include "platform/datetime.h"
+#include "support/registryreset.h"
 #include "support/tempfolder.h"
 #include "widgets/screentext.h"
 
@@ -48,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScreenText, writesACutTextWholeToTheLog)
 {
     test::TempFolder folder;
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
     RegisterCoreServices(folder.str());
     const std::string text = std::string(10 * 1024 * 1024, 'x') + "the end";
     EXPECT_EQ(ScreenText(text).size(), kScreenTextChars + 1);
@@ -57,8 +57,7 @@ TEST(ScreenText, writesACutTextWholeToTheLog)
     const std::string log = folder.Read("error/" + DateTime::Now().DateText() + ".txt");
     EXPECT_NE(log.find("x" + std::string("the end")), std::string::npos);
     EXPECT_EQ(log.find("short"), std::string::npos);
-    FreeSysService();
-    FreeFactoryManager();
+    test::ResetRegistry();
 }
 
 } // namespace

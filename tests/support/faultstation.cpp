@@ -1,4 +1,4 @@
-#include "e2e/faultstation.h"
+#include "support/faultstation.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,32 +14,58 @@ constexpr std::size_t kEnormousBytes = std::size_t(64) << 20;
 
 } // namespace
 
-FaultStation::FaultStation(int stationPort) : stationPort_(stationPort) { Listen(); }
+FaultStation::FaultStation(int stationPort)
+    : stationPort_(stationPort), server_([this](httplib::Server& server) {
+          // Stopping waits for kept-alive connections to end: keep them a short while only.
+          server.set_keep_alive_timeout(1);
+          server.Post(R"(/KtBusWeb/(.*)\.action)",
+                      [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+      })
+{
+}
 
 FaultStation::~FaultStation()
 {
-    Clear();
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+        ++generation_;
+    }
+    released_.notify_all();
     StopResetting();
-    StopListening();
+    server_.Stop();
 }
 
 void FaultStation::Set(TFault fault, const std::string& address)
 {
-    TFault before;
     {
         std::lock_guard lock(mutex_);
-        before = fault_;
-        fault_ = fault;
-        address_ = address;
+        if (fault == TFault::None)
+            faults_.erase(address);
+        else
+            faults_[address] = fault;
         ++generation_;
     }
     released_.notify_all();
-    if (before == TFault::Down || before == TFault::Refuse) {
-        StopResetting();
-        if (!server_) Listen();
+    FollowPortFault();
+}
+
+void FaultStation::Answer(const std::string& address, const std::string& json)
+{
+    std::lock_guard lock(mutex_);
+    answers_[address] = json;
+}
+
+void FaultStation::Clear()
+{
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+        answers_.clear();
+        ++generation_;
     }
-    if (fault == TFault::Down || fault == TFault::Refuse) StopListening();
-    if (fault == TFault::Refuse) StartResetting();
+    released_.notify_all();
+    FollowPortFault();
 }
 
 void FaultStation::SetStationPort(int port)
@@ -48,21 +74,43 @@ void FaultStation::SetStationPort(int port)
     stationPort_ = port;
 }
 
-void FaultStation::Restart()
+void FaultStation::FollowPortFault()
 {
-    StopListening();
-    Listen();
+    TFault port = TFault::None;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto every = faults_.find(""); every != faults_.end())
+            port = every->second;
+    }
+    StopResetting();
+    if (port == TFault::Down || port == TFault::Refuse)
+        server_.Stop();
+    else
+        server_.Listen();
+    if (port == TFault::Refuse)
+        StartResetting();
 }
 
 TFault FaultStation::FaultFor(const std::string& address)
 {
     std::lock_guard lock(mutex_);
-    return address_.empty() || address_ == address ? fault_ : TFault::None;
+    if (const auto own = faults_.find(address); own != faults_.end())
+        return own->second;
+    const auto every = faults_.find("");
+    return every == faults_.end() ? TFault::None : every->second;
 }
 
 void FaultStation::Handle(const httplib::Request& req, httplib::Response& res)
 {
-    switch (FaultFor(req.matches[1])) {
+    const std::string address = req.matches[1];
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto fixed = answers_.find(address); fixed != answers_.end()) {
+            res.set_content(fixed->second, "application/json; charset=UTF-8");
+            return;
+        }
+    }
+    switch (FaultFor(address)) {
     case TFault::Stall:
         Stall(res);
         return;
@@ -115,19 +163,7 @@ void FaultStation::Forward(const httplib::Request& req, httplib::Response& res)
         std::lock_guard lock(mutex_);
         port = stationPort_;
     }
-    httplib::Client station("127.0.0.1", port);
-    station.set_tcp_nodelay(true);
-    // The kiosk's session travels both ways, as through any proxy.
-    httplib::Headers session;
-    if (req.has_header("Cookie")) session.emplace("Cookie", req.get_header_value("Cookie"));
-    auto answer = station.Post(req.path, session, req.body, req.get_header_value("Content-Type"));
-    if (!answer) {
-        res.status = 502;
-        return;
-    }
-    res.status = answer->status;
-    if (answer->has_header("Set-Cookie")) res.set_header("Set-Cookie", answer->get_header_value("Set-Cookie"));
-    res.set_content(answer->body, answer->get_header_value("Content-Type"));
+    LoopbackServer::Forward(port, req, res);
 }
 
 void FaultStation::Stall(httplib::Response& res)
@@ -136,30 +172,6 @@ void FaultStation::Stall(httplib::Response& res)
     const int generation = generation_;
     released_.wait(lock, [&] { return generation_ != generation; });
     res.status = 503;
-}
-
-void FaultStation::Listen()
-{
-    server_ = std::make_unique<httplib::Server>();
-    server_->set_tcp_nodelay(true);
-    // Stopping waits for kept-alive connections to end: keep them a short while only.
-    server_->set_keep_alive_timeout(1);
-    server_->Post(R"(/KtBusWeb/(.*)\.action)",
-                  [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-    if (port_ == 0)
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (!server_->bind_to_port("127.0.0.1", port_))
-        throw std::runtime_error("cannot listen again on port " + std::to_string(port_));
-    serverThread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
-}
-
-void FaultStation::StopListening()
-{
-    if (!server_) return;
-    server_->stop();
-    serverThread_.join();
-    server_.reset();
 }
 
 // Listens on the port and resets every connection as soon as it is taken (SO_LINGER 0).
@@ -172,11 +184,11 @@ void FaultStation::StartResetting()
     setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_port = htons(static_cast<std::uint16_t>(server_.Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0) {
         close(listener);
-        throw std::runtime_error("cannot listen on port " + std::to_string(port_));
+        throw std::runtime_error("cannot listen on port " + std::to_string(server_.Port()));
     }
     resetSocket_ = listener;
     resetThread_ = std::thread([socket = resetSocket_] {
