@@ -176,17 +176,9 @@ void SeatPlan(World& w)
     } catch (const kiosk::Exception&) {
     }
     kiosk::TSeatPlanChecked view;
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
     // Handing the states over loads the seat pictures, whose queries fail like any other.
     try {
-        view.setSelectSeatStatus(help.selectSeatStatus);
-        view.setSeatsStatus(help.seatsStatus);
-        view.setSeatsTickettype(help.seatsTickettype);
-        view.setSeatsticketno(help.seatticketno);
-        view.setSeatsreachstationname(help.seatStation);
-        view.setSeatscolor(help.seatscolor);
+        kiosk::SetUpCheckSeatView(view, help);
         view.setBrandModelid(1);
     } catch (const kiosk::Exception&) {
     }

@@ -581,23 +581,7 @@ void TFrmCheck::RefreshSeatPlan()
 void TFrmCheck::CreateSeatPlan()
 {
     SeatPlanC = new TSeatPlanChecked(Panel2);
-    SeatPlanC->setObjectName("SeatPlanC");
-    // Two lines of seat text under a 48-pixel seat picture fit the 95 × 100 cells; the screen's
-    // 35-pixel font would leave no room for the picture.
-    SeatPlanC->setFont(KioskFont(16));
-    SeatPlanC->setShowHint(false);
-    SeatPlanC->setContextMenuPolicy(Qt::NoContextMenu);
-    SeatPlanC->setDefaultcellwidth(95);
-    SeatPlanC->setDefaultcellheight(100);
-    SeatPlanC->setDefaultcolcount(11);
-    SeatPlanC->setShowspacename(false);
-    SeatPlanC->setSelectSeatStatus(checktickethelp->selectSeatStatus);
-    SeatPlanC->setSeatsStatus(checktickethelp->seatsStatus);
-    SeatPlanC->setSeatsTickettype(checktickethelp->seatsTickettype);
-    SeatPlanC->setSeatsticketno(checktickethelp->seatticketno);
-    SeatPlanC->setSeatsreachstationname(checktickethelp->seatStation);
-    SeatPlanC->setSeatscolor(checktickethelp->seatscolor);
-    SeatPlanC->setSelectSeatNum(110);
+    SetUpCheckSeatView(*SeatPlanC, *checktickethelp);
     Panel2->layout()->addWidget(SeatPlanC);
 }
 

@@ -19,6 +19,7 @@
 #include "stationprocess.h"
 #include "support/staffsession.h"
 #include "support/tempfolder.h"
+#include "widgets/kioskstyle.h"
 
 namespace kiosk {
 namespace {
@@ -99,26 +100,13 @@ TEST_F(DemoStationScreen, CheckViewOfK0830ShowsCheckedOverlaysAndFreeSeatPicture
     help.qrySeatstatus(kK0830, false);
     ASSERT_EQ(help.seatsStatus->size(), 45u);
 
-    // The check screen's seat panel: disabled, the view filling it.
+    // The check screen's seat panel: disabled, the view filling it, in the kiosk's font.
+    InstallFontSubstitutes();
     QWidget panel;
-    QFont font("Noto Sans CJK SC");
-    font.setPixelSize(14);
-    panel.setFont(font);
     panel.resize(1000, 540);
     panel.setEnabled(false);
     TSeatPlanChecked view(&panel);
-    view.setShowHint(false);
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
-    view.setShowspacename(false);
-    view.setSelectSeatStatus(help.selectSeatStatus);
-    view.setSeatsStatus(help.seatsStatus);
-    view.setSeatsTickettype(help.seatsTickettype);
-    view.setSeatsticketno(help.seatticketno);
-    view.setSeatsreachstationname(help.seatStation);
-    view.setSeatscolor(help.seatscolor);
-    view.setSelectSeatNum(110);
+    SetUpCheckSeatView(view, help);
     view.setBrandModelid(0);
     view.resize(panel.size());
     panel.show();

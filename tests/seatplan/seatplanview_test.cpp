@@ -19,6 +19,7 @@
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
 #include "support/tempfolder.h"
+#include "widgets/kioskstyle.h"
 
 namespace kiosk {
 namespace {
@@ -78,21 +79,10 @@ TSeatPicHelp FortyFiveSeats()
     return help;
 }
 
-// The view as the ticket check screen sets it up.
+// The view as the ticket check screen sets it up and shows it after a load.
 void SetUpAsCheckScreen(TSeatPlanChecked& view, TSeatPicHelp& help)
 {
-    view.setShowHint(false);
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
-    view.setShowspacename(false);
-    view.setSelectSeatStatus(help.selectSeatStatus);
-    view.setSeatsStatus(help.seatsStatus);
-    view.setSeatsTickettype(help.seatsTickettype);
-    view.setSeatsticketno(help.seatticketno);
-    view.setSeatsreachstationname(help.seatStation);
-    view.setSeatscolor(help.seatscolor);
-    view.setSelectSeatNum(110);
+    SetUpCheckSeatView(view, help);
     view.setBrandModelid(0);
 }
 
@@ -116,6 +106,7 @@ protected:
     void SetUp() override
     {
         FillStationPictures();
+        InstallFontSubstitutes();  // the check view's font is the kiosk's
         panel.setFont(font);
         panel.resize(1100, 640);
     }
