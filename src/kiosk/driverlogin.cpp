@@ -10,10 +10,12 @@
 #include "check/frmcheck.h"
 #include "core/dmpublic.h"
 #include "core/sysservice.h"
-#include "data/controls/kestcolors.h"
 #include "kiosk/frmmainnew.h"
 #include "platform/exception.h"
 #include "platform/textutil.h"
+#include "qtsupport/kestcolors.h"
+#include "qtsupport/qtext.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -397,6 +399,6 @@ void TFrmMainNew::ClearLogin()
     edtUserpwd->clear();
 }
 
-void TFrmMainNew::ShowPinfo(const char* text) { LabPinfo->setText(QString::fromUtf8(text)); }
+void TFrmMainNew::ShowPinfo(const char* text) { LabPinfo->setText(ToQString(text)); }
 
 } // namespace kiosk

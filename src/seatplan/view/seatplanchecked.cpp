@@ -2,9 +2,9 @@
 
 #include <QMouseEvent>
 
-#include "seatplan/view/eventguard_p.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "widgets/kioskstyle.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -22,7 +22,7 @@ bool TSeatPlanChecked::locateByTicketNo(const std::string& ticketno, bool trigge
 void TSeatPlanChecked::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint cell = MouseCoord(event->position().toPoint());
-    GuardInput([&] { model().dblClickSeat(cell.x(), cell.y()); });
+    ReportingErrors([&] { model().dblClickSeat(cell.x(), cell.y()); });
     TSeatPlanSelect::mouseDoubleClickEvent(event);
 }
 
