@@ -9,6 +9,7 @@
 #include "check/frmcheck_p.h"
 #include "check/frmdialogs.h"
 #include "core/dmpublic.h"
+#include "data/answerflag.h"
 #include "print/qt/qtprintplatform.h"
 #include "platform/exception.h"
 #include "platform/textutil.h"
@@ -81,8 +82,7 @@ void TFrmCheck::DeclareSlipDataSets()
     jcdscurbillinuse.SetDataSourceName("dataSet");
     AddParam(jcdscurbillinuse, ftString, "billtypecode", ptInput);
     AddParam(jcdscurbillinuse, ftString, "billinuse.nextno", ptInput);
-    AddParam(jcdscurbillinuse, ftInteger, "flag", ptOutput);
-    AddParam(jcdscurbillinuse, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jcdscurbillinuse, ftInteger);
     AddParam(jcdscurbillinuse, ftLargeint, "curbillno", ptOutput);
     AddParam(jcdscurbillinuse, ftLargeint, "curbillnum", ptOutput);
     AddParam(jcdscurbillinuse, ftInteger, "billlength", ptOutput);
@@ -92,16 +92,14 @@ void TFrmCheck::DeclareSlipDataSets()
     for (const char* name : {"departstationid", "scheduleplanid", "departinvoicesno", "vehiclereportid", "iscomputeno",
                              "departdate", "isreprint", "isprintbynewticketno", "ip", "originaldepartinvoicesno"})
         AddParam(jcdsDepartinvoice, ftString, name, ptInput);
-    AddParam(jcdsDepartinvoice, ftString, "msg", ptOutput, 1000);
-    AddParam(jcdsDepartinvoice, ftBCD, "flag", ptOutput);
+    AddAnswerFlagParams(jcdsDepartinvoice, ftBCD);
     AddParam(jcdsDepartinvoice, ftString, "msg1", ptOutput, 1000);
 
     jcdsResultSave.SetQueryAddress("checkticket/qryprintinvoices");
     jcdsResultSave.SetDataSourceName("departinvoicesMap");
     for (const char* name : {"ip", "departstationid", "scheduleplanid", "departinvoicesno", "vehiclereportid"})
         AddParam(jcdsResultSave, ftString, name, ptInput);
-    AddParam(jcdsResultSave, ftBCD, "flag", ptOutput);
-    AddParam(jcdsResultSave, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jcdsResultSave, ftBCD);
 
     jscdQryDeductfees.SetQueryAddress("checkticket/qryDeductfees");
     jscdQryDeductfees.SetDataSourceName("invoicesdetaillist");
@@ -120,10 +118,9 @@ bool TFrmCheck::initBillNo(const std::string& billtypecode)
     jcdscurbillinuse.ParamByName("billinuse.nextno").SetAsString("-1");
     jcdscurbillinuse.Execute();
     const TParam& number = jcdscurbillinuse.ParamByName("curbillno");
-    const bool accepted = jcdscurbillinuse.ParamByName("flag").AsInteger() == 1 ||
-                          (!number.IsNull() && number.AsLargeInt() > 0);
-    if (!accepted) {
-        lbl2->setText(ScreenText(jcdscurbillinuse.ParamByName("msg").AsString()));
+    const TAnswerFlag answer = AnswerFlagOf(jcdscurbillinuse);
+    if (!answer.succeeded && (number.IsNull() || number.AsLargeInt() <= 0)) {
+        lbl2->setText(ScreenText(answer.msg));
         return false;
     }
     auto user = GetSysInfo()->LoginUserInfo();
@@ -252,8 +249,8 @@ void TFrmCheck::printInvoice(const std::string& departinvoicesno, bool isreprint
         jcdsDepartinvoice.ParamByName("isprintbynewticketno").SetAsBoolean(!isreprint);
         jcdsDepartinvoice.ParamByName("originaldepartinvoicesno").SetAsString(originaldepartinvoicesno);
         jcdsDepartinvoice.Open();
-        const std::string msg = jcdsDepartinvoice.ParamByName("msg").AsString();
-        if (jcdsDepartinvoice.ParamByName("flag").AsInteger() != 1) {
+        const auto [succeeded, msg] = AnswerFlagOf(jcdsDepartinvoice);
+        if (!succeeded) {
             if (!isreprint) {
                 lbl2->setText(ScreenText(msg));
                 GetDialog()->ShowWarning("打印失败：" + msg);
@@ -288,10 +285,11 @@ void TFrmCheck::printSupplement()
         jcdsResultSave.ParamByName("departinvoicesno").SetAsString(BalanceBillNo());
         jcdsResultSave.ParamByName("vehiclereportid").SetAsString(schedule.reportId);
         jcdsResultSave.Open();
-        if (jcdsResultSave.ParamByName("flag").AsInteger() == 1)
+        const TAnswerFlag answer = AnswerFlagOf(jcdsResultSave);
+        if (answer.succeeded)
             PrintSlips(jcdsResultSave, schedule, TSlipKind::Supplement);
         else
-            GetDialog()->ShowWarning(jcdsResultSave.ParamByName("msg").AsString());
+            GetDialog()->ShowWarning(answer.msg);
     } catch (const std::exception& e) {
         WriteLogLine("补开操作失败：", e);
     }
