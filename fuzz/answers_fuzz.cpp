@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "core/coreservices.h"
+#include "core/dmpublic.h"
 #include "core/logininfo.h"
 #include "core/sysservice.h"
 #include "data/tjsonconnection.h"
@@ -124,7 +125,6 @@ struct World {
         user->StationID = 7;
         kiosk::GetSysInfo()->setLoginUserInfo(user);
         connection.SetURLHost(server.BaseURL());
-        kiosk::SetSeatPlanConnection(&connection);
     }
     ~World()
     {
@@ -134,7 +134,8 @@ struct World {
     std::unique_ptr<QApplication> app;
     std::filesystem::path folder;
     AnswerServer server;
-    kiosk::TjsonConnection connection;
+    kiosk::TDMPublic module;  // the picture caches reach the server through its connection
+    kiosk::TjsonConnection& connection = module.jcon;
     SmallPagePrinter printers;
 };
 

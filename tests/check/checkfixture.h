@@ -14,7 +14,6 @@
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
 #include "seatplan/seatpichelp.h"
-#include "seatplan/seatplanloader.h"
 #include "support/qtapp.h"
 #include "support/recordingdialog.h"
 #include "support/staffsession.h"
@@ -63,7 +62,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetSeatPlanConnection(nullptr);
         module.reset();
         FreeSysService();
         FreeFactoryManager();
@@ -73,7 +71,6 @@ protected:
     void SetServer(const std::string& url)
     {
         module->jcon.SetURLHost(url);
-        SetSeatPlanConnection(&module->jcon);
     }
 
     TFrmCheck& Open(std::int64_t vehicle)

@@ -9,7 +9,6 @@
 #include "core/coreservices.h"
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
-#include "seatplan/seatplanloader.h"
 #include "support/qtapp.h"
 #include "support/staffsession.h"
 
@@ -37,7 +36,6 @@ CheckDesk::CheckDesk(const std::string& appIni)
 CheckDesk::~CheckDesk()
 {
     form_.reset();
-    SetSeatPlanConnection(nullptr);
     module_.reset();
     FreeSysService();
     FreeFactoryManager();
@@ -47,7 +45,6 @@ CheckDesk::~CheckDesk()
 void CheckDesk::SetServer(const std::string& urlHost)
 {
     module_->jcon.SetURLHost(urlHost);
-    SetSeatPlanConnection(&module_->jcon);
     StaffLogin(module_->jcon);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/coreservices.h"
+#include "core/dmpublic.h"
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
 #include "seatpictures.h"
@@ -72,12 +73,10 @@ protected:
         GetSysInfo()->setLoginUserInfo(user);
         jcon.SetURLHost(station.BaseURL());
         ASSERT_NO_THROW(test::StaffLogin(jcon));
-        SetSeatPlanConnection(&jcon);
         TSeatPictureCache::Instance().Clear();
     }
     void TearDown() override
     {
-        SetSeatPlanConnection(nullptr);
         TSeatPictureCache::Instance().Clear();
         FreeSysService();
         FreeFactoryManager();
@@ -91,7 +90,8 @@ protected:
     }
 
     test::StationProcess station{Stationd(), home.path()};
-    TjsonConnection jcon;
+    TDMPublic module;  // the picture caches reach the server through its connection
+    TjsonConnection& jcon = module.jcon;
 };
 
 TEST_F(DemoStationScreen, CheckViewOfK0830ShowsCheckedOverlaysAndFreeSeatPictures)
