@@ -12,6 +12,7 @@
 #include "seatplan/seatpichelp.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "seatplan/view/seatplanchecked.h"
+#include "widgets/kioskstyle.h"
 
 namespace {
 
@@ -90,23 +91,9 @@ struct CheckView {
 
 CheckView::CheckView(TSeatPicHelp& help)
 {
-    QFont font("Noto Sans CJK SC");
-    font.setPixelSize(14);
-    panel.setFont(font);
     panel.resize(1600, 900);
     panel.setEnabled(false);
-    view.setShowHint(false);
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
-    view.setShowspacename(false);
-    view.setSelectSeatStatus(help.selectSeatStatus);
-    view.setSeatsStatus(help.seatsStatus);
-    view.setSeatsTickettype(help.seatsTickettype);
-    view.setSeatsticketno(help.seatticketno);
-    view.setSeatsreachstationname(help.seatStation);
-    view.setSeatscolor(help.seatscolor);
-    view.setSelectSeatNum(110);
+    SetUpCheckSeatView(view, help);
     view.setBrandModelid(0);
     view.resize(panel.size());
     panel.show();
@@ -158,6 +145,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kiosk::InstallFontSubstitutes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

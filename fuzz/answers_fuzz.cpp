@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/coreservices.h"
+#include "core/dmpublic.h"
 #include "core/logininfo.h"
 #include "core/sysservice.h"
 #include "data/tjsonconnection.h"
@@ -106,7 +107,6 @@ struct World {
         user->StationID = 7;
         kiosk::GetSysInfo()->setLoginUserInfo(user);
         connection.SetURLHost(server.URLHost());
-        kiosk::SetSeatPlanConnection(&connection);
     }
     ~World()
     {
@@ -116,7 +116,8 @@ struct World {
     std::unique_ptr<QApplication> app;
     std::filesystem::path folder;
     AnswerServer server;
-    kiosk::TjsonConnection connection;
+    kiosk::TDMPublic module;  // the picture caches reach the server through its connection
+    kiosk::TjsonConnection& connection = module.jcon;
     SmallPagePrinter printers;
 };
 
@@ -158,17 +159,9 @@ void SeatPlan(World& w)
     } catch (const kiosk::Exception&) {
     }
     kiosk::TSeatPlanChecked view;
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
     // Handing the states over loads the seat pictures, whose queries fail like any other.
     try {
-        view.setSelectSeatStatus(help.selectSeatStatus);
-        view.setSeatsStatus(help.seatsStatus);
-        view.setSeatsTickettype(help.seatsTickettype);
-        view.setSeatsticketno(help.seatticketno);
-        view.setSeatsreachstationname(help.seatStation);
-        view.setSeatscolor(help.seatscolor);
+        kiosk::SetUpCheckSeatView(view, help);
         view.setBrandModelid(1);
     } catch (const kiosk::Exception&) {
     }

@@ -22,7 +22,6 @@
 #include "kiosk/frmmainnew.h"
 #include "kiosk/idcardreader.h"
 #include "platform/inifile.h"
-#include "seatplan/seatplanloader.h"
 
 #ifndef KIOSK_VERSION
 #define KIOSK_VERSION "0.0.0"
@@ -85,7 +84,6 @@ int RunKiosk(const KioskOptions& options, const AfterShow& afterShow)
     TSystemdNotify notify;
     notify.StartWatchdog();
     TDMPublic dataModule;
-    SetSeatPlanConnection(&dataModule.jcon);
     TFrmMainNew mainWindow(windowOptions);
     int exitCode = 0;
     {

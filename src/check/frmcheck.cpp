@@ -18,6 +18,7 @@
 #include "core/login.h"
 #include "core/sharedops.h"
 #include "core/sysservice.h"
+#include "data/answerflag.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
 #include "platform/textutil.h"
@@ -286,16 +287,14 @@ void TFrmCheck::DeclareDataSets()
     jcdscheckticketno.SetSaveAddress("checkticket/checkisschedule");
     jcdscheckticketno.SetDataSourceName("dataSet");
     for (const char* name : {"ticketno", "vehiclereportid", "departdate"}) AddParam(jcdscheckticketno, ftString, name, ptInput);
-    AddParam(jcdscheckticketno, ftString, "flag", ptOutput);
-    AddParam(jcdscheckticketno, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jcdscheckticketno, ftString);
 
     jscdCheckByTicketno.SetSaveAddress("checkticket/checkbyTicketno");
     jscdCheckByTicketno.SetDataSourceName("ticketselllist");
     for (const char* name : {"checkstationid", "vehiclereportid", "ticketno", "ticketentrance", "ip", "islazycheck",
                              "ticketsellid", "departdate1"})
         AddParam(jscdCheckByTicketno, ftString, name, ptInput);
-    AddParam(jscdCheckByTicketno, ftBCD, "flag", ptOutput);
-    AddParam(jscdCheckByTicketno, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jscdCheckByTicketno, ftBCD);
     AddParam(jscdCheckByTicketno, ftBCD, "scheduleplanid", ptOutput);
     AddParam(jscdCheckByTicketno, ftString, "reportid", ptOutput);
 
@@ -303,8 +302,7 @@ void TFrmCheck::DeclareDataSets()
     qryreportissame.SetDataSourceName("planlist");
     for (const char* name : {"vehiclereportid", "ticketno", "checkstationid", "departdate"})
         AddParam(qryreportissame, ftString, name, ptInput);
-    AddParam(qryreportissame, ftBCD, "flag", ptOutput);
-    AddParam(qryreportissame, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(qryreportissame, ftBCD);
 
     SetUpScheduleLookup();
 
@@ -581,23 +579,7 @@ void TFrmCheck::RefreshSeatPlan()
 void TFrmCheck::CreateSeatPlan()
 {
     SeatPlanC = new TSeatPlanChecked(Panel2);
-    SeatPlanC->setObjectName("SeatPlanC");
-    // Two lines of seat text under a 48-pixel seat picture fit the 95 × 100 cells; the screen's
-    // 35-pixel font would leave no room for the picture.
-    SeatPlanC->setFont(KioskFont(16));
-    SeatPlanC->setShowHint(false);
-    SeatPlanC->setContextMenuPolicy(Qt::NoContextMenu);
-    SeatPlanC->setDefaultcellwidth(95);
-    SeatPlanC->setDefaultcellheight(100);
-    SeatPlanC->setDefaultcolcount(11);
-    SeatPlanC->setShowspacename(false);
-    SeatPlanC->setSelectSeatStatus(checktickethelp->selectSeatStatus);
-    SeatPlanC->setSeatsStatus(checktickethelp->seatsStatus);
-    SeatPlanC->setSeatsTickettype(checktickethelp->seatsTickettype);
-    SeatPlanC->setSeatsticketno(checktickethelp->seatticketno);
-    SeatPlanC->setSeatsreachstationname(checktickethelp->seatStation);
-    SeatPlanC->setSeatscolor(checktickethelp->seatscolor);
-    SeatPlanC->setSelectSeatNum(110);
+    SetUpCheckSeatView(*SeatPlanC, *checktickethelp);
     Panel2->layout()->addWidget(SeatPlanC);
 }
 
@@ -648,10 +630,11 @@ bool TFrmCheck::PreCheckPasses(const std::string& ticketno)
         jcdscheckticketno.ParamByName("vehiclereportid").SetAsString(CurrentReportId());
         jcdscheckticketno.ParamByName("departdate").SetAsString(DepartDate().DateText());
         jcdscheckticketno.Execute();
-        if (jcdscheckticketno.ParamByName("flag").AsInteger() != 1) {
+        const TAnswerFlag answer = AnswerFlagOf(jcdscheckticketno);
+        if (!answer.succeeded) {
             KestEdtTicketNO->clear();
             checkSignal_->Show(TCheckSound::Refused);
-            GetDialog()->ShowWarning(jcdscheckticketno.ParamByName("msg").AsString());
+            GetDialog()->ShowWarning(answer.msg);
             return false;
         }
     } catch (const std::exception& e) {
@@ -671,8 +654,8 @@ void TFrmCheck::CheckTicket(const std::string& ticketno)
     jscdCheckByTicketno.ParamByName("ticketno").SetAsString(ticketno);
     jscdCheckByTicketno.ParamByName("ticketentrance").SetAsString(KestHCobEntrance->Text());
     jscdCheckByTicketno.Execute();
-    const std::string msg = jscdCheckByTicketno.ParamByName("msg").AsString();
-    if (jscdCheckByTicketno.ParamByName("flag").AsInteger() != 1) {
+    const auto [succeeded, msg] = AnswerFlagOf(jscdCheckByTicketno);
+    if (!succeeded) {
         lbl2->setText(ScreenText(msg));
         checkSignal_->Show(TCheckSound::Refused);
         KestEdtTicketNO->clear();
@@ -699,8 +682,8 @@ void TFrmCheck::MoveToReportedSchedule(const std::string& ticketno)
     qryreportissame.ParamByName("checkstationid").SetAsString(std::to_string(User().StationID));
     qryreportissame.ParamByName("departdate").SetAsString(DepartDate().DateText());
     qryreportissame.Execute();
-    const std::string msg = qryreportissame.ParamByName("msg").AsString();
-    if (qryreportissame.ParamByName("flag").AsInteger() == 1 && msg != "0") jsonClientDataSetsch.Locate("id", Value(msg));
+    const auto [succeeded, msg] = AnswerFlagOf(qryreportissame);
+    if (succeeded && msg != "0") jsonClientDataSetsch.Locate("id", Value(msg));
 }
 
 // ---------------------------------------------------------------- the scanner

@@ -27,6 +27,7 @@
 #include "data/tjsonclientdataset.h"
 #include "grid/tktdbgrideh.h"
 #include "print/qt/kestprint.h"
+#include "print/slipvalues.h"
 
 namespace kiosk {
 
@@ -218,10 +219,8 @@ private:
     bool HasCheckedUnprintedTicket();
     void printInvoice(const std::string& departinvoicesno, bool isreprint);
     void printSupplement();
-    struct TSlipSchedule;
-    enum class TSlipKind { Issue, Reprint, Supplement };
     void PrintSlips(TjsonClientDataSet& slips, const TSlipSchedule& schedule, TSlipKind kind);
-    void FillPrintValues(const TjsonClientDataSet& slip, const TSlipSchedule& schedule, TSlipKind kind);
+    void QuerySlipDetails(const std::string& slipId);
     void AdvanceBillNo(const std::string& code);
     TKestPrint& SlipPrinter();
     void CloseAfterPrint();

@@ -12,6 +12,7 @@
 #include "platform/dataset.h"
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "qtsupport/reportingerrors.h"
 #include "widgets/kioskstyle.h"
 
 namespace kiosk::checkscreen {

@@ -10,6 +10,7 @@
 #include "check/frmtickets.h"
 #include "core/dmpublic.h"
 #include "core/sysservice.h"
+#include "data/answerflag.h"
 #include "platform/inifile.h"
 
 namespace kiosk {
@@ -228,8 +229,7 @@ void TFrmCheck::DeclareRecordDataSets()
     jsonCDSVehSave.SetDataSourceName("unitlist");
     AddParam(jsonCDSVehSave, ftString, "vehicle.id", ptInput);
     AddParam(jsonCDSVehSave, ftString, "vehicle.gprs", ptInput);
-    AddParam(jsonCDSVehSave, ftBCD, "flag", ptOutput);
-    AddParam(jsonCDSVehSave, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jsonCDSVehSave, ftBCD);
 }
 
 void TFrmCheck::PrepareRecordTabs(const DateTime& now)
@@ -432,7 +432,7 @@ void TFrmCheck::SavePassword(const std::string& password)
         jsonCDSVehSave.ParamByName("vehicle.id").SetAsString(std::to_string(vehicleid));
         jsonCDSVehSave.ParamByName("vehicle.gprs").SetAsString(password);
         jsonCDSVehSave.Execute();
-        saved = jsonCDSVehSave.ParamByName("flag").AsInteger() == 1;
+        saved = AnswerFlagOf(jsonCDSVehSave).succeeded;
     } catch (const std::exception& e) {
         WriteLogLine("修改密码操作失败：", e);
     }

@@ -3,12 +3,12 @@
 // slip of a schedule that has departed; the reprint of a slip chosen in the slip list.
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
 
 #include "check/frmcheck.h"
 #include "check/frmcheck_p.h"
 #include "check/frmdialogs.h"
 #include "core/dmpublic.h"
+#include "data/answerflag.h"
 #include "print/qt/qtprintplatform.h"
 #include "platform/exception.h"
 #include "platform/textutil.h"
@@ -22,14 +22,6 @@ namespace {
 
 constexpr const char* kBalanceBill = "BalanceBill";
 
-// An amount worked out here, as the shortest decimal text of up to 15 significant digits.
-std::string AmountText(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value == 0 ? 0.0 : value);
-    return text;
-}
-
 // The user's next slip number ("" before one is handed out).
 std::string BalanceBillNo()
 {
@@ -38,38 +30,9 @@ std::string BalanceBillNo()
     return found == numbers.end() ? std::string() : found->second;
 }
 
-double Number(const TDataSet& ds, const char* field) { return ds.FieldByName(field).AsFloat(); }
 std::string Text(const TDataSet& ds, const char* field) { return ds.FieldByName(field).AsString(); }
 
-// Passenger counts and distances of the slip's details are the server's numbers: their sums and
-// products are refused when they leave the 64-bit range instead of printing a wrapped number.
-[[noreturn]] void CountsOutOfRange() { throw Exception("结算单明细的人数或里程超出范围"); }
-std::int64_t AddCounts(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) CountsOutOfRange();
-    return sum;
-}
-std::int64_t MultiplyCounts(std::int64_t a, std::int64_t b)
-{
-    std::int64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product)) CountsOutOfRange();
-    return product;
-}
-
 } // namespace
-
-// The schedule a slip is for: the current plan, or the slip chosen in the slip list.
-struct TFrmCheck::TSlipSchedule {
-    std::string planId;
-    std::string reportId;
-    std::string code;
-    std::string departdate;
-    std::string departtime;
-    std::string departstation;
-    std::string endstation;
-    std::string routename;
-};
 
 void TFrmCheck::DeclareSlipDataSets()
 {
@@ -81,8 +44,7 @@ void TFrmCheck::DeclareSlipDataSets()
     jcdscurbillinuse.SetDataSourceName("dataSet");
     AddParam(jcdscurbillinuse, ftString, "billtypecode", ptInput);
     AddParam(jcdscurbillinuse, ftString, "billinuse.nextno", ptInput);
-    AddParam(jcdscurbillinuse, ftInteger, "flag", ptOutput);
-    AddParam(jcdscurbillinuse, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jcdscurbillinuse, ftInteger);
     AddParam(jcdscurbillinuse, ftLargeint, "curbillno", ptOutput);
     AddParam(jcdscurbillinuse, ftLargeint, "curbillnum", ptOutput);
     AddParam(jcdscurbillinuse, ftInteger, "billlength", ptOutput);
@@ -92,16 +54,14 @@ void TFrmCheck::DeclareSlipDataSets()
     for (const char* name : {"departstationid", "scheduleplanid", "departinvoicesno", "vehiclereportid", "iscomputeno",
                              "departdate", "isreprint", "isprintbynewticketno", "ip", "originaldepartinvoicesno"})
         AddParam(jcdsDepartinvoice, ftString, name, ptInput);
-    AddParam(jcdsDepartinvoice, ftString, "msg", ptOutput, 1000);
-    AddParam(jcdsDepartinvoice, ftBCD, "flag", ptOutput);
+    AddAnswerFlagParams(jcdsDepartinvoice, ftBCD);
     AddParam(jcdsDepartinvoice, ftString, "msg1", ptOutput, 1000);
 
     jcdsResultSave.SetQueryAddress("checkticket/qryprintinvoices");
     jcdsResultSave.SetDataSourceName("departinvoicesMap");
     for (const char* name : {"ip", "departstationid", "scheduleplanid", "departinvoicesno", "vehiclereportid"})
         AddParam(jcdsResultSave, ftString, name, ptInput);
-    AddParam(jcdsResultSave, ftBCD, "flag", ptOutput);
-    AddParam(jcdsResultSave, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jcdsResultSave, ftBCD);
 
     jscdQryDeductfees.SetQueryAddress("checkticket/qryDeductfees");
     jscdQryDeductfees.SetDataSourceName("invoicesdetaillist");
@@ -120,10 +80,9 @@ bool TFrmCheck::initBillNo(const std::string& billtypecode)
     jcdscurbillinuse.ParamByName("billinuse.nextno").SetAsString("-1");
     jcdscurbillinuse.Execute();
     const TParam& number = jcdscurbillinuse.ParamByName("curbillno");
-    const bool accepted = jcdscurbillinuse.ParamByName("flag").AsInteger() == 1 ||
-                          (!number.IsNull() && number.AsLargeInt() > 0);
-    if (!accepted) {
-        lbl2->setText(ScreenText(jcdscurbillinuse.ParamByName("msg").AsString()));
+    const TAnswerFlag answer = AnswerFlagOf(jcdscurbillinuse);
+    if (!answer.succeeded && (number.IsNull() || number.AsLargeInt() <= 0)) {
+        lbl2->setText(ScreenText(answer.msg));
         return false;
     }
     auto user = GetSysInfo()->LoginUserInfo();
@@ -252,8 +211,8 @@ void TFrmCheck::printInvoice(const std::string& departinvoicesno, bool isreprint
         jcdsDepartinvoice.ParamByName("isprintbynewticketno").SetAsBoolean(!isreprint);
         jcdsDepartinvoice.ParamByName("originaldepartinvoicesno").SetAsString(originaldepartinvoicesno);
         jcdsDepartinvoice.Open();
-        const std::string msg = jcdsDepartinvoice.ParamByName("msg").AsString();
-        if (jcdsDepartinvoice.ParamByName("flag").AsInteger() != 1) {
+        const auto [succeeded, msg] = AnswerFlagOf(jcdsDepartinvoice);
+        if (!succeeded) {
             if (!isreprint) {
                 lbl2->setText(ScreenText(msg));
                 GetDialog()->ShowWarning("打印失败：" + msg);
@@ -288,10 +247,11 @@ void TFrmCheck::printSupplement()
         jcdsResultSave.ParamByName("departinvoicesno").SetAsString(BalanceBillNo());
         jcdsResultSave.ParamByName("vehiclereportid").SetAsString(schedule.reportId);
         jcdsResultSave.Open();
-        if (jcdsResultSave.ParamByName("flag").AsInteger() == 1)
+        const TAnswerFlag answer = AnswerFlagOf(jcdsResultSave);
+        if (answer.succeeded)
             PrintSlips(jcdsResultSave, schedule, TSlipKind::Supplement);
         else
-            GetDialog()->ShowWarning(jcdsResultSave.ParamByName("msg").AsString());
+            GetDialog()->ShowWarning(answer.msg);
     } catch (const std::exception& e) {
         WriteLogLine("补开操作失败：", e);
     }
@@ -300,7 +260,9 @@ void TFrmCheck::printSupplement()
 void TFrmCheck::PrintSlips(TjsonClientDataSet& slips, const TSlipSchedule& schedule, TSlipKind kind)
 {
     for (slips.First(); !slips.Eof(); slips.Next()) {
-        FillPrintValues(slips, schedule, kind);
+        QuerySlipDetails(Text(slips, "id"));
+        FillPrintValues(slips, jscdQryDeductfees, jcdsQryDetail, schedule, kind,
+                        {User().UserName, User().OrgName, DateTime::Now()}, *printValue, *multiplelist);
         billPrint->SingleValue = printValue;
         billPrint->MultipleValue = multiplelist;
         billPrint->Print();
@@ -308,89 +270,15 @@ void TFrmCheck::PrintSlips(TjsonClientDataSet& slips, const TSlipSchedule& sched
     }
 }
 
-void TFrmCheck::FillPrintValues(const TjsonClientDataSet& slip, const TSlipSchedule& schedule, TSlipKind kind)
+// The deducted fees and the detail rows of the slip `slipId`, which its print values take.
+void TFrmCheck::QuerySlipDetails(const std::string& slipId)
 {
-    TPrintValues& v = *printValue;
-    v.clear();
-    multiplelist->clear();
-    auto put = [&v](const std::string& key, const std::string& value) { v.emplace(key, value); };
-    put("vehicleno", Text(slip, "vehicleno"));
-    put("seats", Text(slip, "seatnum"));
-    put("brandmodel", Text(slip, "brandname"));
-    put("vehicletype", Text(slip, "vehicletype"));
-    put("route", schedule.routename);
-    put("routedistance", Text(slip, "distance"));
-    put("schedulecode", schedule.code);
-    put("departdate", schedule.departdate);
-    put("departtime", schedule.departtime);
-    put("departstation", schedule.departstation);
-    put("checkedname", Text(slip, "checkedname"));
-    put("endstation", schedule.endstation);
-    for (const char* field : {"freetickets", "armtickets", "invoicesno", "unit", "ticketnum", "driver1", "driver2",
-                              "driver3", "driver4", "steward", "remarks"})
-        put(field, Text(slip, field));
-    put("ticketoutlet", Text(slip, "ticketoutname"));
-    put("ticketoutletshort", Text(slip, "ticketoutshort"));
-    put("balanceunit", Text(slip, "balanceunit"));
-    put("unitfullname", Text(slip, "fullname"));
-
-    const std::string slipId = Text(slip, "id");
     jscdQryDeductfees.Close();
     jscdQryDeductfees.ParamByName("departinvoicesid").SetAsString(slipId);
     jscdQryDeductfees.Open();
-    for (jscdQryDeductfees.First(); !jscdQryDeductfees.Eof(); jscdQryDeductfees.Next())
-        put(Text(jscdQryDeductfees, "code"), Text(jscdQryDeductfees, "deductmoney"));
-
-    const double total = Number(slip, "totalamount"), agent = Number(slip, "agentfee");
-    const double balance = Number(slip, "balanceamount"), station = Number(slip, "stationfee");
-    const double tickets = Number(slip, "ticketnum");
-    put("stationfee", Text(slip, "stationfee"));
-    put("noagentbalanceprice", AmountText(agent + balance));
-    put("totalfee", AmountText(total - agent - balance));
-    put("nostationbalanceprice", AmountText(tickets < 1 ? 0.0 : (total - station) / tickets));
-    put("nostationtotalbalanceprice", AmountText(total - station));
-    put("reprint", kind == TSlipKind::Reprint ? "重打" : kind == TSlipKind::Supplement ? "补打" : "");
-    for (const char* field : {"agentfee", "fueladditionfee", "otherfee", "totalamount", "balanceamount"})
-        put(field, Text(slip, field));
-    put("isovertime", slip.FieldByName("isovertime").AsBoolean() ? "加班" : "");
-    put("printby", User().UserName);
-    put("printstation", User().OrgName);
-    put("printertime", DateTime::Now().Format("yyyy-mm-dd hh:nn"));
-
     jcdsQryDetail.Close();
     jcdsQryDetail.ParamByName("departinvoicesid").SetAsString(slipId);
     jcdsQryDetail.Open();
-    std::int64_t fulls = 0, halfs = 0, discounts = 0, totalDistance = 0;
-    for (jcdsQryDetail.First(); !jcdsQryDetail.Eof(); jcdsQryDetail.Next()) {
-        const TDataSet& d = jcdsQryDetail;
-        const std::int64_t full = d.FieldByName("fullpeople").AsLargeInt(), half = d.FieldByName("halfpeople").AsLargeInt();
-        const std::int64_t discount = d.FieldByName("discountpeople").AsLargeInt();
-        const std::int64_t people = AddCounts(AddCounts(full, half), kind == TSlipKind::Supplement ? 0 : discount);
-        const std::int64_t psdistance = MultiplyCounts(people, d.FieldByName("distance").AsLargeInt());
-        fulls = AddCounts(fulls, full);
-        halfs = AddCounts(halfs, half);
-        discounts = AddCounts(discounts, discount);
-        totalDistance = AddCounts(totalDistance, psdistance);
-        multiplelist->push_back({{"fromstation", Text(d, "fromstation")},
-                                 {"reachstation", Text(d, "reachstation")},
-                                 {"fullpeople", Text(d, "fullpeople")},
-                                 {"price", Text(d, "price")},
-                                 {"halfpeople", Text(d, "halfpeople")},
-                                 {"studentpeople", "0"},
-                                 {"discountpeople", Text(d, "discountpeople")},
-                                 {"distance", Text(d, "distance")},
-                                 {"psdistance", std::to_string(psdistance)},
-                                 {"totalamount", Text(d, "totalamount")},
-                                 {"balanceprice", Text(d, "balanceprice")},
-                                 {"balanceamount", Text(d, "balanceamount")},
-                                 {"noservicestationfee", Text(d, "noservicestationfee")},
-                                 {"noagentbalanceamount", Text(d, "noagentbalanceamount")}});
-    }
-    put("fulls", std::to_string(fulls));
-    put("halfs", std::to_string(halfs));
-    put("students", "0");
-    put("discounts", kind == TSlipKind::Supplement ? "0" : std::to_string(discounts));
-    put("totalpsdistance", std::to_string(totalDistance));
 }
 
 // ---------------------------------------------------------------- from the slip list

@@ -1,5 +1,7 @@
 #include "core/dmpublic.h"
 
+#include "data/answerflag.h"
+
 namespace kiosk {
 
 namespace {
@@ -26,8 +28,7 @@ TDMPublic::TDMPublic()
     AddParam(jsonClientDataSetLogin, ftString, "username", ptInput, 1000);
     AddParam(jsonClientDataSetLogin, ftString, "userpwd", ptInput, 1000);
     AddParam(jsonClientDataSetLogin, ftString, "ticketoutletcode", ptInput);
-    AddParam(jsonClientDataSetLogin, ftInteger, "flag", ptOutput);
-    AddParam(jsonClientDataSetLogin, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jsonClientDataSetLogin, ftInteger);
     AddParam(jsonClientDataSetLogin, ftBCD, "global.userinfo.id", ptOutput);
     AddParam(jsonClientDataSetLogin, ftString, "global.userinfo.name", ptOutput, 1000);
     AddParam(jsonClientDataSetLogin, ftBCD, "global.userinfo.orgid", ptOutput);

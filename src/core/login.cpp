@@ -3,6 +3,7 @@
 #include "core/dmpublic.h"
 #include "core/sharedops.h"
 #include "core/sysservice.h"
+#include "data/answerflag.h"
 #include "platform/exception.h"
 
 namespace kiosk {
@@ -60,8 +61,9 @@ void TLogin::Login()
         ds.ParamByName("userpwd").SetAsString(password);
         ds.ParamByName("ticketoutletcode").SetAsString(code);
         ds.Execute();
-        if (ds.ParamByName("flag").AsInteger() != 1) {
-            GetDialog()->ShowError(ds.ParamByName("msg").AsString());
+        const TAnswerFlag answer = AnswerFlagOf(ds);
+        if (!answer.succeeded) {
+            GetDialog()->ShowError(answer.msg);
             isSuccess = false;
             return;
         }
@@ -131,11 +133,10 @@ void TLogin::Logout()
         TjsonClientDataSet ds("jcdsLogout");
         ds.SetRemoteServer(&DMPublic()->jcon);
         ds.SetSaveAddress("system/logout");
-        AddParam(ds, ftString, "msg", ptOutput);
-        AddParam(ds, ftBCD, "flag", ptOutput);
+        AddAnswerFlagParams(ds, ftBCD);
         ds.Close();
         ds.Execute();
-        if (ds.ParamByName("flag").AsInteger() != 1) return;
+        if (!AnswerFlagOf(ds).succeeded) return;
         GetLog()->LogOperation("退出系统", "退出系统", "退出系统");
     } catch (const std::exception& e) {
         TryWriteLog("该用户退出失败：" + std::string(e.what()));

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "qtsupport/qtext.h"
+
 namespace kiosk {
 
 // The model's registration with the dataset: forwards the dataset's notices.
@@ -19,8 +21,6 @@ private:
 };
 
 namespace {
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QVariant RawVariant(const Value& value)
 {

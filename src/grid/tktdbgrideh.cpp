@@ -9,6 +9,8 @@
 
 #include "core/sysservice.h"
 #include "platform/textutil.h"
+#include "qtsupport/qtext.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -17,15 +19,6 @@ namespace {
 const QColor kLineNoColor(224, 41, 105);
 constexpr int kLineNoLeft = 5;
 constexpr long long kTypedNumberCap = 1'000'000'000LL;
-
-// A failure inside a handler of the grid goes to the application's error box and the grid
-// stays usable.
-void ReportHandlerError(const std::exception& e)
-{
-    if (auto dialog = QueryService<IDialog>()) dialog->ShowException(e);
-}
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
 

@@ -10,10 +10,13 @@
 #include "check/frmcheck.h"
 #include "core/dmpublic.h"
 #include "core/sysservice.h"
-#include "data/controls/kestcolors.h"
+#include "data/answerflag.h"
 #include "kiosk/frmmainnew.h"
 #include "platform/exception.h"
 #include "platform/textutil.h"
+#include "qtsupport/kestcolors.h"
+#include "qtsupport/qtext.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -210,8 +213,7 @@ void TFrmMainNew::SetUpLoginRequest()
     AddParam(jscdQryVehicle, ftString, "vehicle.id", ptInput, 10);
     AddParam(jscdQryVehicle, ftString, "vehicle.gprs", ptInput, 100);
     AddParam(jscdQryVehicle, ftString, "vehicle.cardno", ptInput);
-    AddParam(jscdQryVehicle, ftInteger, "flag", ptOutput);
-    AddParam(jscdQryVehicle, ftString, "msg", ptOutput, 1000);
+    AddAnswerFlagParams(jscdQryVehicle, ftInteger);
     AddParam(jscdQryVehicle, ftBlob, "vehicleid", ptOutput);
     AddParam(jscdQryVehicle, ftString, "vehicleno", ptOutput);
     AddParam(jscdQryVehicle, ftString, "isidcardlogin", ptInput);
@@ -366,7 +368,7 @@ void TFrmMainNew::CardNotify(const TCardRecord& card)
 bool TFrmMainNew::RequestVehicle()
 {
     jscdQryVehicle.Execute();
-    return jscdQryVehicle.Params().ParamByName("flag").AsInteger() == 1;
+    return AnswerFlagOf(jscdQryVehicle).succeeded;
 }
 
 // A new check window per login, owned by this window and shown maximised and modal; the login
@@ -397,6 +399,6 @@ void TFrmMainNew::ClearLogin()
     edtUserpwd->clear();
 }
 
-void TFrmMainNew::ShowPinfo(const char* text) { LabPinfo->setText(QString::fromUtf8(text)); }
+void TFrmMainNew::ShowPinfo(const char* text) { LabPinfo->setText(ToQString(text)); }
 
 } // namespace kiosk

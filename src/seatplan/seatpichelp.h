@@ -30,7 +30,7 @@ struct TSeatStatusRow {
 
 class TSeatPicHelp {
 public:
-    // Its query runs on `connection`, or on the seat plans' connection when null.
+    // Its query runs on `connection`, or on the data module's connection when null.
     explicit TSeatPicHelp(TjsonConnection* connection = nullptr);
     TSeatPicHelp(TSeatPicHelp&&) = default;
     TSeatPicHelp& operator=(TSeatPicHelp&&) = default;

@@ -4,11 +4,11 @@
 #include <limits>
 #include <optional>
 
+#include "core/dmpublic.h"
+
 namespace kiosk {
 
 namespace {
-
-TjsonConnection* gConnection = nullptr;
 
 template <typename T>
 std::optional<T> Narrow(std::int64_t value)
@@ -19,14 +19,12 @@ std::optional<T> Narrow(std::int64_t value)
 
 } // namespace
 
-void SetSeatPlanConnection(TjsonConnection* connection) { gConnection = connection; }
-TjsonConnection* SeatPlanConnection() { return gConnection; }
-
 std::unique_ptr<TjsonClientDataSet> NewSeatPlanQuery(const std::string& name, const std::string& address,
                                                      const std::string& dataList, TjsonConnection* connection)
 {
     auto ds = std::make_unique<TjsonClientDataSet>(name);
-    ds->SetRemoteServer(connection ? connection : gConnection);
+    TDMPublic* module = DMPublic();
+    ds->SetRemoteServer(connection ? connection : module ? &module->jcon : nullptr);
     ds->SetQueryAddress(address);
     ds->SetDataSourceName(dataList);
     return ds;

@@ -1,6 +1,7 @@
 #pragma once
-// The seat plans' road to the server: the connection their loaders use, the plan of a vehicle
-// brand model (base/findVehicleseatplandetail), and small readers of the rows of an answer.
+// The seat plans' queries: datasets on the data module's connection (the road of every request
+// to the server), the plan of a vehicle brand model (base/findVehicleseatplandetail), and small
+// readers of the rows of an answer.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,12 +13,9 @@
 
 namespace kiosk {
 
-// The connection of the seat plans' process-wide loaders: the data module's jcon, set once by
-// the program body. A loader without one fails with the dataset's own text.
-void SetSeatPlanConnection(TjsonConnection* connection);
-TjsonConnection* SeatPlanConnection();
-
-// A query dataset on `connection` (or the seat plans' connection when null).
+// A query dataset on `connection`, or when null on the data module's jcon. The process-wide
+// loaders (the plans, the picture caches) use the data module's; without a data module their
+// queries fail with the dataset's own text.
 std::unique_ptr<TjsonClientDataSet> NewSeatPlanQuery(const std::string& name, const std::string& address,
                                                      const std::string& dataList,
                                                      TjsonConnection* connection = nullptr);

@@ -10,13 +10,12 @@
 
 #include "core/sysfactory.h"
 #include "platform/textutil.h"
+#include "qtsupport/qtext.h"
 #include "widgets/screentext.h"
 
 namespace kiosk {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 ScopedDialogCapture::Capture& CurrentCapture()
 {
@@ -31,7 +30,7 @@ int Box(QMessageBox::Icon icon, const std::string& caption, const std::string& t
         capture(text);
         return IDialog::mrNone;
     }
-    QMessageBox box(icon, Q(caption), ScreenText(text), buttons, QApplication::activeWindow());
+    QMessageBox box(icon, ToQString(caption), ScreenText(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
     switch (box.exec()) {
     case QMessageBox::Ok: return IDialog::mrOK;
@@ -93,13 +92,13 @@ bool TDialogs::InputQuery(const std::string& caption, const std::string& prompt,
         return false;
     }
     QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(Q(caption));
+    dialog.setWindowTitle(ToQString(caption));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Q(prompt), &dialog));
+    layout->addWidget(new QLabel(ToQString(prompt), &dialog));
     auto* edit = new QLineEdit(&dialog);
     edit->setObjectName("edit");
     edit->setMaxLength(255);
-    edit->setText(Q(value));
+    edit->setText(ToQString(value));
     edit->selectAll();
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

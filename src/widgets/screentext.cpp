@@ -1,6 +1,7 @@
 #include "widgets/screentext.h"
 
 #include "core/sysservice.h"
+#include "qtsupport/qtext.h"
 
 namespace kiosk {
 
@@ -38,11 +39,11 @@ std::size_t ScreenTextLength(std::string_view text)
 QString ScreenText(std::string_view text)
 {
     const std::size_t length = ScreenTextLength(text);
-    if (length == text.size()) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (length == text.size()) return ToQString(text);
     LogWholeText(text);
     std::string_view shown = text.substr(0, length);
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.remove_suffix(1);
-    return QString::fromUtf8(shown.data(), qsizetype(shown.size())) + QStringLiteral("…");
+    return ToQString(shown) + QStringLiteral("…");
 }
 
 } // namespace kiosk

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "core/coreservices.h"
+#include "core/dmpublic.h"
 #include "core/logininfo.h"
 #include "core/sysservice.h"
 #include "data/tjsonconnection.h"
@@ -172,13 +173,11 @@ protected:
         user->StationID = 7;
         GetSysInfo()->setLoginUserInfo(user);
         connection.SetURLHost(server.URLHost());
-        SetSeatPlanConnection(&connection);
         TSeatPictureCache::Instance().Clear();
     }
     void TearDown() override
     {
         TSeatPictureCache::Instance().Clear();
-        SetSeatPlanConnection(nullptr);
         test::ResetRegistry();
     }
 
@@ -236,7 +235,8 @@ protected:
 
     test::TempFolder folder;
     test::SeatServer server;
-    TjsonConnection connection;
+    TDMPublic module;  // the picture caches reach the server through its connection
+    TjsonConnection& connection = module.jcon;
     test::TRecordingPrintPlatform printers;
 };
 

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "check/frmdialogs.h"
-#include "e2e/checkdesk.h"
+#include "support/checkdesk.h"
 #include "e2e/privatecups.h"
 #include "support/pdftext.h"
 #include "support/stationd_fixture.h"

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "core/dmpublic.h"
 #include "seatfixtures.h"
 #include "seatpictures.h"
 #include "seatplan/seatplanloader.h"
@@ -29,7 +30,6 @@ protected:
     {
         TSeatPictureCache::Instance().Clear();
         jcon.SetURLHost(server.URLHost());
-        SetSeatPlanConnection(&jcon);
         server.Answer("base/findVehiclespace",
                       TableAnswer("vehiclespacelist",
                                   {{"id", "Long"}, {"name", "String"}, {"ispassengerseat", "Boolean"}, {"seattype", "String"}, {"picture", "String"}},
@@ -46,12 +46,12 @@ protected:
     }
     void TearDown() override
     {
-        SetSeatPlanConnection(nullptr);
         TSeatPictureCache::Instance().Clear();
     }
 
     test::SeatServer server;
-    TjsonConnection jcon;
+    TDMPublic module;  // the loaders reach the server through its connection
+    TjsonConnection& jcon = module.jcon;
 };
 
 TEST_F(SeatPictureLoading, FirstSeatPlanLoadsTheVehicleSpacesOnce)

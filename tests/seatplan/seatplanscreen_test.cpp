@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/coreservices.h"
+#include "core/dmpublic.h"
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
 #include "seatpictures.h"
@@ -20,6 +21,7 @@
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
+#include "widgets/kioskstyle.h"
 
 namespace kiosk {
 namespace {
@@ -64,19 +66,18 @@ protected:
         GetSysInfo()->setLoginUserInfo(user);
         jcon.SetURLHost(station.URLHost());
         ASSERT_NO_THROW(test::StaffLogin(jcon));
-        SetSeatPlanConnection(&jcon);
         TSeatPictureCache::Instance().Clear();
     }
     void TearDown() override
     {
-        SetSeatPlanConnection(nullptr);
         TSeatPictureCache::Instance().Clear();
         test::ResetRegistry();
     }
 
     test::TempFolder home;
     stationd::test::Stationd station{{.today = ""}};
-    TjsonConnection jcon;
+    TDMPublic module;  // the picture caches reach the server through its connection
+    TjsonConnection& jcon = module.jcon;
 };
 
 TEST_F(DemoStationScreen, CheckViewOfK0830ShowsCheckedOverlaysAndFreeSeatPictures)
@@ -85,26 +86,13 @@ TEST_F(DemoStationScreen, CheckViewOfK0830ShowsCheckedOverlaysAndFreeSeatPicture
     help.qrySeatstatus(kK0830, false);
     ASSERT_EQ(help.seatsStatus->size(), 45u);
 
-    // The check screen's seat panel: disabled, the view filling it.
+    // The check screen's seat panel: disabled, the view filling it, in the kiosk's font.
+    InstallFontSubstitutes();
     QWidget panel;
-    QFont font("Noto Sans CJK SC");
-    font.setPixelSize(14);
-    panel.setFont(font);
     panel.resize(1000, 540);
     panel.setEnabled(false);
     TSeatPlanChecked view(&panel);
-    view.setShowHint(false);
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
-    view.setShowspacename(false);
-    view.setSelectSeatStatus(help.selectSeatStatus);
-    view.setSeatsStatus(help.seatsStatus);
-    view.setSeatsTickettype(help.seatsTickettype);
-    view.setSeatsticketno(help.seatticketno);
-    view.setSeatsreachstationname(help.seatStation);
-    view.setSeatscolor(help.seatscolor);
-    view.setSelectSeatNum(110);
+    SetUpCheckSeatView(view, help);
     view.setBrandModelid(0);
     view.resize(panel.size());
     panel.show();

@@ -21,6 +21,7 @@
 #include "support/qtapp.h"
 #include "support/registryreset.h"
 #include "support/tempfolder.h"
+#include "widgets/kioskstyle.h"
 
 namespace kiosk {
 namespace {
@@ -76,21 +77,10 @@ TSeatPicHelp FortyFiveSeats()
     return help;
 }
 
-// The view as the ticket check screen sets it up.
+// The view as the ticket check screen sets it up and shows it after a load.
 void SetUpAsCheckScreen(TSeatPlanChecked& view, TSeatPicHelp& help)
 {
-    view.setShowHint(false);
-    view.setDefaultcellwidth(95);
-    view.setDefaultcellheight(100);
-    view.setDefaultcolcount(11);
-    view.setShowspacename(false);
-    view.setSelectSeatStatus(help.selectSeatStatus);
-    view.setSeatsStatus(help.seatsStatus);
-    view.setSeatsTickettype(help.seatsTickettype);
-    view.setSeatsticketno(help.seatticketno);
-    view.setSeatsreachstationname(help.seatStation);
-    view.setSeatscolor(help.seatscolor);
-    view.setSelectSeatNum(110);
+    SetUpCheckSeatView(view, help);
     view.setBrandModelid(0);
 }
 
@@ -111,6 +101,7 @@ protected:
     void SetUp() override
     {
         FillStationPictures();
+        InstallFontSubstitutes();  // the check view's font is the kiosk's
         panel.setFont(font);
         panel.resize(1100, 640);
     }

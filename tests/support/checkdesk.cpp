@@ -52,7 +52,6 @@ CheckDesk::CheckDesk(const std::string& appIni)
 CheckDesk::~CheckDesk()
 {
     form.reset();
-    SetSeatPlanConnection(nullptr);
     module.reset();
     ResetRegistry();
     DateTime::SetNowSource({});
@@ -67,7 +66,6 @@ void CheckDesk::SetServer(const std::string& urlHost)
 void CheckDesk::PointAt(const std::string& urlHost)
 {
     module->jcon.SetURLHost(urlHost);
-    SetSeatPlanConnection(&module->jcon);
 }
 
 TFrmCheck& CheckDesk::Open(std::int64_t vehicle)

@@ -8,7 +8,7 @@
 
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
-#include "data/controls/kestcolors.h"
+#include "qtsupport/kestcolors.h"
 #include "data/controls/tkestedit.h"
 #include "platform/dataset.h"
 #include "support/qtapp.h"

@@ -6,8 +6,8 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "data/controls/kestcolors.h"
-#include "data/controls/qtext.h"
+#include "qtsupport/kestcolors.h"
+#include "qtsupport/qtext.h"
 
 namespace kiosk {
 

@@ -16,8 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "data/controls/qtext.h"
 #include "data/controls/valuetype.h"
+#include "qtsupport/qtext.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -165,20 +166,6 @@ private:
     std::unique_ptr<FieldLink> fieldLink_;
     bool entered_ = false; // between DoEnter and DoExit
 };
-
-// Reports a failure inside an event handler in the application's error box.
-void ReportHandlerError(const std::exception& e);
-
-// Runs a handler's work so that no exception leaves it: a failure goes to the error box.
-template <typename Step>
-void ReportingErrors(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        ReportHandlerError(e);
-    }
-}
 
 template <typename Step>
 void TKestEdit::Guarded(Step step)

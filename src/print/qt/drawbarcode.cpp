@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "qtsupport/qtext.h"
+
 namespace kiosk {
 
 namespace {
@@ -50,7 +52,7 @@ void DrawBars(QPainter& painter, const TBarPattern& bars, int height, const TBar
 
 QString BarcodeText(TBarType type, const TBarPattern& bars, int textMode)
 {
-    const QString name = QString::fromUtf8(BarTypeData(type).Name.data(), qsizetype(BarTypeData(type).Name.size()));
+    const QString name = ToQString(BarTypeData(type).Name);
     const QString code = QString::fromStdString(bars.codeText);
     switch (textMode) {
     case btmCode: return code;

@@ -17,13 +17,10 @@
 #include <vector>
 
 #include "data/tjsonclientdataset.h"
+#include "print/printvalues.h"
 #include "print/qt/printplatform.h"
 
 namespace kiosk {
-
-// Single values by item code (case-sensitive keys), and one such dictionary per list row.
-using TPrintValues = std::map<std::string, std::string>;
-using TPrintRows = std::vector<TPrintValues>;
 
 class TKestPrint : public QObject {
 public:

@@ -7,11 +7,11 @@
 #include <QString>
 #include <cmath>
 
+#include "qtsupport/qtext.h"
+
 namespace kiosk {
 
 namespace {
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Windows fonts of size 0 take the device's default; ours is 9 points.
 constexpr int kDefaultPointSize = 9;

@@ -10,12 +10,11 @@
 
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "qtsupport/qtext.h"
 
 namespace kiosk {
 
 namespace {
-
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr int kFallbackScreenDpi = 96;
 

@@ -1,4 +1,4 @@
-// The loading of the process-wide picture caches through the seat plans' connection.
+// The loading of the process-wide picture caches through the data module's connection.
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/seatpicturecache.h"
 

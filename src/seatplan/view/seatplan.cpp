@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "platform/textutil.h"
+#include "qtsupport/reportingerrors.h"
 #include "seatplan/seatplanloader.h"
 #include "seatplan/view/eventguard_p.h"
 #include "seatplan/view/seatpicturecache.h"
@@ -162,7 +163,7 @@ bool TSeatPlan::SelectCell(int col, int row)
 void TSeatPlan::mouseMoveEvent(QMouseEvent* event)
 {
     TSeatGrid::mouseMoveEvent(event);
-    GuardInput([&] {
+    ReportingErrors([&] {
         const QPoint cell = MouseCoord(event->position().toPoint());
         showCellHint(cell.x(), cell.y());
     });

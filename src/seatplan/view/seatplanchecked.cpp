@@ -2,8 +2,9 @@
 
 #include <QMouseEvent>
 
-#include "seatplan/view/eventguard_p.h"
 #include "seatplan/view/seatpicturecache.h"
+#include "widgets/kioskstyle.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -21,8 +22,29 @@ bool TSeatPlanChecked::locateByTicketNo(const std::string& ticketno, bool trigge
 void TSeatPlanChecked::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint cell = MouseCoord(event->position().toPoint());
-    GuardInput([&] { model().dblClickSeat(cell.x(), cell.y()); });
+    ReportingErrors([&] { model().dblClickSeat(cell.x(), cell.y()); });
     TSeatPlanSelect::mouseDoubleClickEvent(event);
+}
+
+void SetUpCheckSeatView(TSeatPlanChecked& view, const TSeatPicHelp& help)
+{
+    view.setObjectName("SeatPlanC");
+    // Two lines of seat text under a 48-pixel seat picture fit the 95 × 100 cells; the screen's
+    // 35-pixel font would leave no room for the picture.
+    view.setFont(KioskFont(16));
+    view.setShowHint(false);
+    view.setContextMenuPolicy(Qt::NoContextMenu);
+    view.setDefaultcellwidth(95);
+    view.setDefaultcellheight(100);
+    view.setDefaultcolcount(11);
+    view.setShowspacename(false);
+    view.setSelectSeatStatus(help.selectSeatStatus);
+    view.setSeatsStatus(help.seatsStatus);
+    view.setSeatsTickettype(help.seatsTickettype);
+    view.setSeatsticketno(help.seatticketno);
+    view.setSeatsreachstationname(help.seatStation);
+    view.setSeatscolor(help.seatscolor);
+    view.setSelectSeatNum(110);
 }
 
 } // namespace kiosk

@@ -3,10 +3,10 @@
 // and text colours, each seat knows the ticket numbers sold on it, and touching or
 // double-clicking a seat raises an event telling the owner whether the seat was checked.
 //
-// The ticket check screen creates one, hands it the dictionaries of its TSeatPicHelp (shared,
-// refilled in place by every qrySeatstatus) and, after every load, sets brandModelid 0, shows
-// and repaints it.
+// The ticket check screen creates one, sets it up with SetUpCheckSeatView and, after every load,
+// sets brandModelid 0, shows and repaints it.
 #include "seatplan/seatplancheckedmodel.h"
+#include "seatplan/seatpichelp.h"
 #include "seatplan/view/seatplanselect.h"
 
 namespace kiosk {
@@ -31,5 +31,11 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+// Sets `view` up as the ticket check screen shows it: 11 columns of 95 × 100 cells in the
+// kiosk's 16-pixel font, no hints, no space names, no context menu, up to 110 seats picked, and
+// the dictionaries of `help` (shared, refilled in place by every qrySeatstatus). Handing the
+// states over loads the seat pictures, whose queries can fail with the server's text.
+void SetUpCheckSeatView(TSeatPlanChecked& view, const TSeatPicHelp& help);
 
 } // namespace kiosk

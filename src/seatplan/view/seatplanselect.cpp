@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "seatplan/view/eventguard_p.h"
 #include "seatplan/view/seatpicturecache.h"
+#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
@@ -48,7 +48,7 @@ void TSeatPlanSelect::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     const QPoint cell = MouseCoord(event->position().toPoint());
     if (cell.x() != Col() || cell.y() != Row()) return;
-    GuardInput([&] { toggleSeat(Col(), Row()); });
+    ReportingErrors([&] { toggleSeat(Col(), Row()); });
 }
 
 void TSeatPlanSelect::keyPressEvent(QKeyEvent* event)
@@ -58,7 +58,7 @@ void TSeatPlanSelect::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (Col() >= 1 && Row() >= 1 && Col() < ColCount() && Row() < RowCount()) GuardInput([&] { toggleSeat(Col(), Row()); });
+    if (Col() >= 1 && Row() >= 1 && Col() < ColCount() && Row() < RowCount()) ReportingErrors([&] { toggleSeat(Col(), Row()); });
 }
 
 } // namespace kiosk
