@@ -61,7 +61,8 @@ void AddSlipTemplate(test::TemplateServer& server)
     for (int i = 0; i < 16; ++i)
         server.AddItem(Item(2, 200 + 500 * (i % 4), 140 + 60 * (i / 4), Numbered("v", i), i % 2 ? "%s" : "%.2f"));
     for (int i = 0; i < 10; ++i) {
-        auto column = Item(2, 20 + 180 * i, 440, Numbered("c", i), i < 5 ? std::nullopt : std::optional<std::string>("%.2f"));
+        auto column =
+            Item(2, 20 + 180 * i, 440, Numbered("c", i), i < 5 ? std::nullopt : std::optional<std::string>("%.2f"));
         column.islist = true;
         server.AddItem(column);
     }
@@ -132,7 +133,8 @@ BENCHMARK(BM_SlipToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeEan13(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(MakeBarPattern(TBarType::bcCodeEAN13, "6901234567892", 2, kCheckSumNone, 2.0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakeBarPattern(TBarType::bcCodeEAN13, "6901234567892", 2, kCheckSumNone, 2.0));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EncodeEan13);

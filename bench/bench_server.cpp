@@ -30,8 +30,7 @@ struct Kiosk {
     httplib::Client client;
     explicit Kiosk(const stationd::test::Stationd& server) : client(server.Client())
     {
-        if (server.SessionCookie().empty())
-            throw std::runtime_error("the staff login opened no session");
+        if (server.SessionCookie().empty()) throw std::runtime_error("the staff login opened no session");
     }
     // One request; answers its milliseconds and fails the run on anything but a 200.
     double Post(const std::string& address, const std::string& body)
@@ -40,16 +39,14 @@ struct Kiosk {
         const auto result = client.Post(("/KtBusWeb/" + address + ".action").c_str(), body,
                                         "application/x-www-form-urlencoded;charset=utf-8");
         const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-        if (!result || result->status != 200)
-            throw std::runtime_error(address + " failed");
+        if (!result || result->status != 200) throw std::runtime_error(address + " failed");
         return ms.count();
     }
 };
 
 double Median(std::vector<double> values)
 {
-    if (values.empty())
-        return 0;
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -75,8 +72,8 @@ void BM_CheckRoad(benchmark::State& state)
                                                 "&ticketentrance=1号检票口&ip=127.0.0.1&islazycheck=False"},
             {"checkticket/queryCheckedticket", "&filter_EQL_sp!id=7001"},
             {"checkticket/qrySeatstatus", "&scheduleplanid=7001"},
-            {"checkticket/qryIssamerep", "&vehiclereportid=5003&ticketno=" + ticket +
-                                             "&checkstationid=101&departdate=2024-05-01"},
+            {"checkticket/qryIssamerep",
+             "&vehiclereportid=5003&ticketno=" + ticket + "&checkstationid=101&departdate=2024-05-01"},
         };
         for (const auto& [address, body] : road) {
             const double ms = kiosk.Post(address, body);

@@ -34,11 +34,13 @@ using Clock = std::chrono::steady_clock;
 bool LoadedAll(TCheckSoundPlayer& player)
 {
     player.Load();
-    return QTest::qWaitFor([&player] {
-        for (const TCheckSound sound : kCheckSounds)
-            if (player.Effect(sound)->status() != QSoundEffect::Ready) return false;
-        return true;
-    }, 10000);
+    return QTest::qWaitFor(
+        [&player] {
+            for (const TCheckSound sound : kCheckSounds)
+                if (player.Effect(sound)->status() != QSoundEffect::Ready) return false;
+            return true;
+        },
+        10000);
 }
 
 void Report(benchmark::State& state, std::vector<double> ms, const std::string& prefix)

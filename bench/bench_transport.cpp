@@ -35,8 +35,7 @@ public:
         : rows_(bench::TicketListAnswer(1000)), gbkRows_(kiosk::test::EncodeText(rows_, "GBK")),
           server_(certFile.empty() ? std::make_unique<test::LoopbackServer>(Routes())
                                    : std::make_unique<test::LoopbackServer>(Routes(), certFile, keyFile))
-    {
-    }
+    {}
     std::string URLHost() const { return server_->URLHost(); }
     const std::string& Rows() const { return rows_; }
 
@@ -49,15 +48,18 @@ private:
                 res.set_header("Set-Cookie", "JSESSIONID=0123456789ABCDEF0123456789ABCDEF; Path=/KtBusWeb; HttpOnly");
                 res.set_content(R"({"flag":1,"msg":""})", "application/json;charset=utf-8");
             });
-            server.Post("/KtBusWeb/checkticket/checkbyTicketno.action", [](const httplib::Request&, httplib::Response& res) {
-                res.set_content(kExecuteAnswer, "application/json");
-            });
-            server.Post("/KtBusWeb/checkticket/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
-                res.set_content(rows_, "application/json;charset=utf-8");
-            });
-            server.Post("/KtBusWeb/gbk/queryCheckedticket.action", [this](const httplib::Request&, httplib::Response& res) {
-                res.set_content(gbkRows_, "application/json;charset=GBK");
-            });
+            server.Post("/KtBusWeb/checkticket/checkbyTicketno.action",
+                        [](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(kExecuteAnswer, "application/json");
+                        });
+            server.Post("/KtBusWeb/checkticket/queryCheckedticket.action",
+                        [this](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(rows_, "application/json;charset=utf-8");
+                        });
+            server.Post("/KtBusWeb/gbk/queryCheckedticket.action",
+                        [this](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(gbkRows_, "application/json;charset=GBK");
+                        });
         };
     }
 
@@ -74,15 +76,15 @@ FixedServer& Server()
 
 // The same server behind TLS, with a certificate of a CA made for the run.
 struct TlsServer {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_transport_ca." + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_transport_ca." + std::to_string(getpid()));
     test::TestCA ca;
     std::unique_ptr<FixedServer> server;
     TlsServer()
     {
         std::filesystem::create_directories(folder);
         ca = test::MakeTestCA(folder);
-        if (!ca.caFile.empty())
-            server = std::make_unique<FixedServer>(ca.certFile, ca.keyFile);
+        if (!ca.caFile.empty()) server = std::make_unique<FixedServer>(ca.certFile, ca.keyFile);
     }
     ~TlsServer()
     {
@@ -115,7 +117,8 @@ void MakeCheck(TjsonClientDataSet& ds)
     ds.Params().CreateParam(ftString, "reportid", ptOutput);
 }
 
-const std::string kBody = "&checkstationid=101&vehiclereportid=5001&ticketno=0001234567&ticketentrance=A1&ip=10.0.0.5&islazycheck=False";
+const std::string kBody =
+    "&checkstationid=101&vehiclereportid=5001&ticketno=0001234567&ticketentrance=A1&ip=10.0.0.5&islazycheck=False";
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 {

@@ -47,7 +47,7 @@ void LoadRows(simdjson::dom::object answer)
 
 kiosk::TjsonConnection& Connection()
 {
-    static kiosk::TjsonConnection connection("fuzz");  // its charset converter and parser are reused
+    static kiosk::TjsonConnection connection("fuzz"); // its charset converter and parser are reused
     return connection;
 }
 
@@ -68,11 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kiosk::TParams params = OutputParams();
         try {
             kiosk::FillOutputParams(envelope, params);
-        } catch (const kiosk::Exception&) {
-        }
+        } catch (const kiosk::Exception&) {}
         ReadParams(params);
         LoadRows(envelope);
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
     return 0;
 }

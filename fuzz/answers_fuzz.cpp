@@ -116,7 +116,7 @@ struct World {
     std::unique_ptr<QApplication> app;
     std::filesystem::path folder;
     AnswerServer server;
-    kiosk::TDMPublic module;  // the picture caches reach the server through its connection
+    kiosk::TDMPublic module; // the picture caches reach the server through its connection
     kiosk::TjsonConnection& connection = module.jcon;
     SmallPagePrinter printers;
 };
@@ -139,8 +139,7 @@ void Query(World& w, kiosk::TPrintValues& single, kiosk::TPrintRows& rows)
             if (single.empty()) single = row;
             rows.push_back(std::move(row));
         }
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
 }
 
 void SeatPlan(World& w)
@@ -150,21 +149,18 @@ void SeatPlan(World& w)
     try {
         cache.EnsureVehiclespaces();
         cache.EnsureSeatPictures();
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
     Check(cache.DecodedBytes() <= kiosk::TSeatPictureCache::kPictureBudget);
     kiosk::TSeatPicHelp help(&w.connection);
     try {
         help.qrySeatstatus(1, false);
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
     kiosk::TSeatPlanChecked view;
     // Handing the states over loads the seat pictures, whose queries fail like any other.
     try {
         kiosk::SetUpCheckSeatView(view, help);
         view.setBrandModelid(1);
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
     view.resize(400, 300);
     QImage screen(400, 300, QImage::Format_RGB32);
     view.render(&screen);
@@ -178,8 +174,7 @@ void Print(World& w, const kiosk::TPrintValues& single, const kiosk::TPrintRows&
         *engine.SingleValue = single;
         *engine.MultipleValue = rows;
         engine.Print();
-    } catch (const kiosk::Exception&) {
-    }
+    } catch (const kiosk::Exception&) {}
 }
 
 } // namespace

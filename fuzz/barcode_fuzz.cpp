@@ -18,10 +18,12 @@ std::string UpToNul(const std::string& text) { return std::string(text.c_str());
 bool IsEncoderError(const std::string& message, std::string_view text)
 {
     const std::string quoted(text);
-    for (const std::string& expected : {std::string("Wrong barcode type."), std::string("Barcode module width out of range."),
-                                        quoted + " : Barcode must be numeric.", quoted + " : Code_93 bad data."})
+    for (const std::string& expected :
+         {std::string("Wrong barcode type."), std::string("Barcode module width out of range."),
+          quoted + " : Barcode must be numeric.", quoted + " : Code_93 bad data."})
         if (message == UpToNul(expected)) return true;
-    return message.rfind("EAN8 : Invalid barcode length.", 0) == 0 || message.rfind("EAN13 : Invalid barcode length.", 0) == 0;
+    return message.rfind("EAN8 : Invalid barcode length.", 0) == 0 ||
+           message.rfind("EAN13 : Invalid barcode length.", 0) == 0;
 }
 
 } // namespace

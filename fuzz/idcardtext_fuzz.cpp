@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const kiosk::TIDCardFields card =
         kiosk::ParseIdCardText(std::string_view(reinterpret_cast<const char*>(data), size));
-    for (const std::string* text : {&card.FName, &card.FSex, &card.FMZ, &card.FAddr, &card.FID, &card.FDep, &card.FNewAddr})
+    for (const std::string* text :
+         {&card.FName, &card.FSex, &card.FMZ, &card.FAddr, &card.FID, &card.FDep, &card.FNewAddr})
         CheckText(*text);
     if (card.FSex != "男" && card.FSex != "女") std::abort();
     CheckDate(card.FBday);

@@ -36,12 +36,16 @@ int Number(std::string_view digits)
 
 bool IsNumberText(std::string_view text, bool minusAllowed, bool emptyAllowed)
 {
-    if (minusAllowed && !text.empty() && text.front() == '-') text.remove_prefix(1);
-    else if (text.empty()) return emptyAllowed;
+    if (minusAllowed && !text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    else if (text.empty())
+        return emptyAllowed;
     int points = 0;
     for (char c : text) {
-        if (c == '.') ++points;
-        else if (c < '0' || c > '9') return false;
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
     }
     return points <= 1;
 }

@@ -23,8 +23,7 @@ namespace {
 
 Json CellValue(const Row& row, int index, ColumnType type)
 {
-    if (row.IsNull(index))
-        return nullptr;
+    if (row.IsNull(index)) return nullptr;
     switch (type) {
     case ColumnType::Long:
     case ColumnType::Integer: return row.Int(index);
@@ -41,8 +40,7 @@ void Table::AddRows(Database& db, std::string_view sql, std::initializer_list<Sq
     db.Each(sql, args, [&](const Row& row) {
         Json object = Json::object();
         const int count = std::min<int>(row.Count(), static_cast<int>(columns_.size()));
-        for (int i = 0; i < count; ++i)
-            object[columns_[i].name] = CellValue(row, i, columns_[i].type);
+        for (int i = 0; i < count; ++i) object[columns_[i].name] = CellValue(row, i, columns_[i].type);
         rows_.push_back(std::move(object));
     });
 }
@@ -50,8 +48,7 @@ void Table::AddRows(Database& db, std::string_view sql, std::initializer_list<Sq
 void Table::WriteTo(Json& answer, const std::string& source) const
 {
     Json rows = Json::array();
-    for (const auto& row : rows_)
-        rows.push_back(row);
+    for (const auto& row : rows_) rows.push_back(row);
     Json types = Json::object();
     Json lengths = Json::object();
     for (const auto& column : columns_) {
@@ -78,8 +75,7 @@ void SetOutput(Json& answer, std::string_view name, Json value)
             return;
         }
         Json& child = (*node)[part];
-        if (!child.is_object())
-            child = Json::object();
+        if (!child.is_object()) child = Json::object();
         node = &child;
         at = dot + 1;
     }
@@ -94,11 +90,9 @@ const Json* FindOutput(const Json& answer, std::string_view name)
     for (;;) {
         const auto dot = name.find('.', at);
         const std::string part(name.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at));
-        if (!node->is_object() || !node->contains(part))
-            return nullptr;
+        if (!node->is_object() || !node->contains(part)) return nullptr;
         node = &node->at(part);
-        if (dot == std::string_view::npos)
-            return node;
+        if (dot == std::string_view::npos) return node;
         at = dot + 1;
     }
 }

@@ -11,16 +11,16 @@ namespace stationd {
 Report LoadReport(Database& db, std::int64_t reportid)
 {
     Report report;
-    db.Each("SELECT id, vehicleid, scheduleplanid, departdate, isdeparted FROM vehiclereport WHERE id = ? AND isactive = 1",
-            {reportid}, [&](const Row& r) {
-                report.id = r.Int(0);
-                report.vehicleid = r.Int(1);
-                report.planid = r.Int(2);
-                report.departdate = r.Text(3);
-                report.departed = r.Int(4) != 0;
-            });
-    if (report.id == 0)
-        throw Refused("该车辆报班记录不存在：" + std::to_string(reportid));
+    db.Each(
+        "SELECT id, vehicleid, scheduleplanid, departdate, isdeparted FROM vehiclereport WHERE id = ? AND isactive = 1",
+        {reportid}, [&](const Row& r) {
+            report.id = r.Int(0);
+            report.vehicleid = r.Int(1);
+            report.planid = r.Int(2);
+            report.departdate = r.Text(3);
+            report.departed = r.Int(4) != 0;
+        });
+    if (report.id == 0) throw Refused("该车辆报班记录不存在：" + std::to_string(reportid));
     return report;
 }
 
@@ -52,15 +52,12 @@ TicketCheck EvaluateTicket(Database& db, const CheckRequest& request)
                 t.planDeparted = r.Int(11) != 0;
                 t.boarding = r.Text(12);
             });
-    if (t.id == 0)
-        throw Refused("票号" + request.ticketno + "不存在！");
-    if (t.status != "0")
-        throw Refused("该票已退票，不能检票！");
+    if (t.id == 0) throw Refused("票号" + request.ticketno + "不存在！");
+    if (t.status != "0") throw Refused("该票已退票，不能检票！");
     const std::string day = request.day.value_or(request.report.departdate);
     if (t.departdate != day || t.departdate != request.report.departdate)
         throw Refused("该票不是" + day + "的车票（乘车日期" + t.departdate + "），不能检票！");
-    if (t.planStatus == "1")
-        throw Refused("班次" + t.code + "已停班，不能检票！");
+    if (t.planStatus == "1") throw Refused("班次" + t.code + "已停班，不能检票！");
     TicketCheck check;
     db.Each("SELECT id, isdeparted FROM vehiclereport WHERE vehicleid = ? AND scheduleplanid = ? AND isactive = 1 "
             "ORDER BY id LIMIT 1",
@@ -68,12 +65,10 @@ TicketCheck EvaluateTicket(Database& db, const CheckRequest& request)
                 check.reportid = r.Int(0);
                 check.departed = r.Int(1) != 0;
             });
-    if (check.reportid == 0)
-        throw Refused("该票是班次" + t.code + "的车票，不是本车报班班次的车票！");
+    if (check.reportid == 0) throw Refused("该票是班次" + t.code + "的车票，不是本车报班班次的车票！");
     if (request.station && *request.station != t.departstation)
         throw Refused("该票在" + t.boarding + "上车，不能在本站检票！");
-    if (t.checked)
-        throw Refused("该票已于" + t.checktime + "检票，不能重复检票！");
+    if (t.checked) throw Refused("该票已于" + t.checktime + "检票，不能重复检票！");
     check.departed = check.departed || t.planDeparted;
     if (check.departed && !(request.lazy && check.reportid == request.report.id))
         throw Refused("班次" + t.code + "已发车，不能检票！");
@@ -88,8 +83,7 @@ TicketCheck EvaluateTicket(Database& db, const CheckRequest& request)
 std::string TakeBillNumber(Database& db, const std::string& billtypecode)
 {
     const auto length = db.Int("SELECT ticketnolength FROM billtype WHERE code = ?", {billtypecode});
-    if (!length)
-        throw Refused("票据类型不存在：" + billtypecode);
+    if (!length) throw Refused("票据类型不存在：" + billtypecode);
     std::int64_t stock = 0, next = 0;
     db.Each("SELECT id, nextno FROM billinuse WHERE billtypecode = ? AND isactive = 1 AND nextno <= endno "
             "ORDER BY id LIMIT 1",
@@ -97,8 +91,7 @@ std::string TakeBillNumber(Database& db, const std::string& billtypecode)
                 stock = r.Int(0);
                 next = r.Int(1);
             });
-    if (stock == 0)
-        throw Refused("结算单票据已用完，请重新领取票据！");
+    if (stock == 0) throw Refused("结算单票据已用完，请重新领取票据！");
     db.Run("UPDATE billinuse SET nextno = nextno + 1 WHERE id = ?", {stock});
     std::string number = std::to_string(next);
     if (number.size() < static_cast<std::size_t>(*length))
@@ -136,12 +129,13 @@ std::pair<std::int64_t, std::int64_t> FareAndDistance(Database& db, std::int64_t
                                                       std::int64_t reach)
 {
     std::int64_t fare = 0, distance = 0;
-    db.Each(R"(SELECT r.fare - f.fare, r.distance - f.distance FROM routestop f JOIN routestop r ON r.routeid = f.routeid
+    db.Each(
+        R"(SELECT r.fare - f.fare, r.distance - f.distance FROM routestop f JOIN routestop r ON r.routeid = f.routeid
                WHERE f.routeid = ? AND f.stationid = ? AND r.stationid = ?)",
-            {route, from, reach}, [&](const Row& row) {
-                fare = row.Int(0);
-                distance = row.Int(1);
-            });
+        {route, from, reach}, [&](const Row& row) {
+            fare = row.Int(0);
+            distance = row.Int(1);
+        });
     return {fare, distance};
 }
 
@@ -160,8 +154,7 @@ std::int64_t IssueSlip(Database& db, const SlipOrder& order)
                 route = r.Int(3);
                 departdate = r.Text(4);
             });
-    if (plan == 0)
-        throw Refused("该车辆报班记录不存在：" + std::to_string(order.reportid));
+    if (plan == 0) throw Refused("该车辆报班记录不存在：" + std::to_string(order.reportid));
 
     std::map<std::pair<std::int64_t, std::int64_t>, Group> groups;
     int freeTickets = 0, armTickets = 0, ticketCount = 0;
@@ -188,12 +181,13 @@ std::int64_t IssueSlip(Database& db, const SlipOrder& order)
                 armTickets += r.Int(5) != 0;
                 ++ticketCount;
             });
-    if (ticketCount == 0)
-        throw Refused("该班次没有已检未打单的车票，不能打印结算单！");
+    if (ticketCount == 0) throw Refused("该班次没有已检未打单的车票，不能打印结算单！");
 
     std::vector<Deduction> deductions;
     db.Each("SELECT code, name, mode, kind, value FROM deductitem WHERE unitid = ? ORDER BY orderno", {unit},
-            [&](const Row& r) { deductions.push_back({r.Text(0), r.Text(1), r.Text(2), r.Text(3), r.Int(4)}); });
+            [&](const Row& r) {
+                deductions.push_back({r.Text(0), r.Text(1), r.Text(2), r.Text(3), r.Int(4)});
+            });
 
     std::int64_t total = 0, stationfee = 0, agentfee = 0, fuel = 0, other = 0;
     std::vector<std::int64_t> perItem(deductions.size(), 0);
@@ -225,8 +219,7 @@ std::int64_t IssueSlip(Database& db, const SlipOrder& order)
         details.push_back(d);
     }
     std::int64_t allDeductions = 0;
-    for (auto money : perItem)
-        allDeductions += money;
+    for (auto money : perItem) allDeductions += money;
 
     const auto outlet = db.Int("SELECT id FROM ticketoutlet WHERE isself = 1 ORDER BY id LIMIT 1");
     const auto orgid = db.Int("SELECT reportorgid FROM vehiclereport WHERE id = ?", {order.reportid}).value_or(0);
@@ -236,9 +229,26 @@ std::int64_t IssueSlip(Database& db, const SlipOrder& order)
                   printtime, printip, printorgid, ticketoutletid, checkedname, ticketnum, freetickets, armtickets,
                   totalamount, stationfee, agentfee, fueladditionfee, otherfee, balanceamount, issupplement, remarks)
               VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?))",
-           {order.number, plan, order.reportid, vehicle, departdate, order.printtime, order.ip, orgid, Sql(outlet),
-            checkedname, std::int64_t{ticketCount}, std::int64_t{freeTickets}, std::int64_t{armTickets}, total,
-            stationfee, agentfee, fuel, other, total - allDeductions, std::int64_t{order.supplement},
+           {order.number,
+            plan,
+            order.reportid,
+            vehicle,
+            departdate,
+            order.printtime,
+            order.ip,
+            orgid,
+            Sql(outlet),
+            checkedname,
+            std::int64_t{ticketCount},
+            std::int64_t{freeTickets},
+            std::int64_t{armTickets},
+            total,
+            stationfee,
+            agentfee,
+            fuel,
+            other,
+            total - allDeductions,
+            std::int64_t{order.supplement},
             std::string(order.supplement ? "补开" : "")});
     const std::int64_t slip = db.LastId();
     for (std::size_t i = 0; i < deductions.size(); ++i)
@@ -247,14 +257,14 @@ std::int64_t IssueSlip(Database& db, const SlipOrder& order)
     std::int64_t orderno = 0;
     for (const auto& d : details) {
         const Group& g = *d.group;
-        db.Run(R"(INSERT INTO departinvoicedetail(departinvoicesid, fromstationid, reachstationid, fullpeople, halfpeople,
+        db.Run(
+            R"(INSERT INTO departinvoicedetail(departinvoicesid, fromstationid, reachstationid, fullpeople, halfpeople,
                       discountpeople, freepeople, price, distance, totalamount, stationfee, agentfee, deductions,
                       balanceprice, orderno) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?))",
-               {slip, g.from, g.reach, std::int64_t{g.full}, std::int64_t{g.half}, std::int64_t{g.discount},
-                std::int64_t{g.free}, d.price, d.distance, g.total, d.stationfee, d.agentfee, d.deductions,
-                d.balanceprice, ++orderno});
-        for (auto ticket : g.tickets)
-            db.Run("UPDATE ticket SET departinvoicesid = ? WHERE id = ?", {slip, ticket});
+            {slip, g.from, g.reach, std::int64_t{g.full}, std::int64_t{g.half}, std::int64_t{g.discount},
+             std::int64_t{g.free}, d.price, d.distance, g.total, d.stationfee, d.agentfee, d.deductions, d.balanceprice,
+             ++orderno});
+        for (auto ticket : g.tickets) db.Run("UPDATE ticket SET departinvoicesid = ? WHERE id = ?", {slip, ticket});
     }
     return slip;
 }

@@ -23,19 +23,19 @@ Report LoadReport(Database& db, std::int64_t reportid);
 struct TicketCheck {
     std::int64_t ticketid = 0;
     std::int64_t planid = 0;
-    std::int64_t reportid = 0;   // the vehicle's report of the ticket's own schedule
-    std::string code;            // that schedule's code
-    std::string reach;           // destination name
+    std::int64_t reportid = 0; // the vehicle's report of the ticket's own schedule
+    std::string code;          // that schedule's code
+    std::string reach;         // destination name
     int seatno = 0;
-    bool departed = false;       // the ticket's schedule or report has left
+    bool departed = false; // the ticket's schedule or report has left
 };
 
 struct CheckRequest {
     std::string ticketno;
-    Report report;                          // the report the kiosk shows
-    std::optional<std::string> day;         // the kiosk's departure date
-    std::optional<std::int64_t> station;    // the checking station
-    bool lazy = false;                      // a late check of the shown, departed schedule
+    Report report;                       // the report the kiosk shows
+    std::optional<std::string> day;      // the kiosk's departure date
+    std::optional<std::int64_t> station; // the checking station
+    bool lazy = false;                   // a late check of the shown, departed schedule
 };
 
 // A ticket passes when it exists, is not refunded, is for the day, belongs to a schedule that the

@@ -63,34 +63,26 @@ std::optional<std::string> ParseDay(std::string_view text)
 {
     std::size_t at = 0;
     unsigned y = 0, m = 0, d = 0;
-    if (!ReadNumber(text, at, 4, 4, y) || at >= text.size())
-        return std::nullopt;
+    if (!ReadNumber(text, at, 4, 4, y) || at >= text.size()) return std::nullopt;
     const char separator = text[at];
-    if (separator != '-' && separator != '.' && separator != '/')
-        return std::nullopt;
+    if (separator != '-' && separator != '.' && separator != '/') return std::nullopt;
     ++at;
-    if (!ReadNumber(text, at, 1, 2, m) || at >= text.size() || text[at] != separator)
-        return std::nullopt;
+    if (!ReadNumber(text, at, 1, 2, m) || at >= text.size() || text[at] != separator) return std::nullopt;
     ++at;
-    if (!ReadNumber(text, at, 1, 2, d))
-        return std::nullopt;
-    if (at < text.size() && text[at] != ' ' && text[at] != 'T')
-        return std::nullopt;
-    if (y < 1900 || m < 1 || m > 12 || d < 1)
-        return std::nullopt;
+    if (!ReadNumber(text, at, 1, 2, d)) return std::nullopt;
+    if (at < text.size() && text[at] != ' ' && text[at] != 'T') return std::nullopt;
+    if (y < 1900 || m < 1 || m > 12 || d < 1) return std::nullopt;
     int cy;
     unsigned cm, cd;
     CivilFromDays(DaysFromCivil(static_cast<int>(y), m, d), cy, cm, cd);
-    if (cm != m || cd != d)
-        return std::nullopt;
+    if (cm != m || cd != d) return std::nullopt;
     return Format(static_cast<int>(y), m, d);
 }
 
 std::string AddDays(const std::string& day, int days)
 {
     const auto parsed = ParseDay(day);
-    if (!parsed)
-        return day;
+    if (!parsed) return day;
     const int y = std::stoi(parsed->substr(0, 4));
     const unsigned m = static_cast<unsigned>(std::stoi(parsed->substr(5, 2)));
     const unsigned d = static_cast<unsigned>(std::stoi(parsed->substr(8, 2)));

@@ -12,12 +12,9 @@ namespace {
 // The length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
 std::size_t SequenceLength(unsigned char lead)
 {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
     return 1;
 }
 
@@ -26,8 +23,7 @@ std::size_t SequenceLength(unsigned char lead)
 std::string FromUtf8(const std::string& text, const std::string& charset)
 {
     const iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("unknown charset " + charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("unknown charset " + charset);
     std::string out(text.size() + 16, '\0');
     std::string in = text;
     char* from = in.data();
@@ -38,14 +34,12 @@ std::string FromUtf8(const std::string& text, const std::string& charset)
         std::size_t toLeft = out.size() - written;
         const std::size_t rc = iconv(cd, &from, &fromLeft, &to, &toLeft);
         written = out.size() - toLeft;
-        if (rc != static_cast<std::size_t>(-1))
-            continue;
+        if (rc != static_cast<std::size_t>(-1)) continue;
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
             continue;
         }
-        if (written == out.size())
-            out.resize(out.size() * 2);
+        if (written == out.size()) out.resize(out.size() * 2);
         out[written++] = '?';
         const std::size_t skip = std::min(SequenceLength(static_cast<unsigned char>(*from)), fromLeft);
         from += skip;

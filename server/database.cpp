@@ -14,8 +14,7 @@ double Row::Real(int column) const { return sqlite3_column_double(statement_, co
 std::string Row::Text(int column) const
 {
     const auto* text = sqlite3_column_text(statement_, column);
-    if (!text)
-        return {};
+    if (!text) return {};
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement_, column));
 }
 
@@ -36,15 +35,11 @@ Database::Database(const std::string& path)
 
 Database::~Database()
 {
-    for (auto& [sql, statement] : statements_)
-        sqlite3_finalize(statement);
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
-void Database::Fail(const std::string& what) const
-{
-    throw DatabaseError(what + ": " + sqlite3_errmsg(db_));
-}
+void Database::Fail(const std::string& what) const { throw DatabaseError(what + ": " + sqlite3_errmsg(db_)); }
 
 void Database::Script(const std::string& sql)
 {
@@ -59,8 +54,7 @@ void Database::Script(const std::string& sql)
 sqlite3_stmt* Database::Prepare(std::string_view sql)
 {
     const std::string key(sql);
-    if (auto found = statements_.find(key); found != statements_.end())
-        return found->second;
+    if (auto found = statements_.find(key); found != statements_.end()) return found->second;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement, nullptr) != SQLITE_OK)
         Fail("cannot prepare [" + key + "]");
@@ -101,16 +95,12 @@ void Database::Each(std::string_view sql, std::initializer_list<SqlValue> args,
     sqlite3_stmt* statement = Prepare(sql);
     StatementUse use{statement};
     int index = 1;
-    for (const auto& arg : args)
-        Bind(statement, index++, arg);
+    for (const auto& arg : args) Bind(statement, index++, arg);
     for (;;) {
         const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE)
-            return;
-        if (rc != SQLITE_ROW)
-            Fail("cannot run [" + std::string(sql) + "]");
-        if (row)
-            row(Row(statement));
+        if (rc == SQLITE_DONE) return;
+        if (rc != SQLITE_ROW) Fail("cannot run [" + std::string(sql) + "]");
+        if (row) row(Row(statement));
     }
 }
 
@@ -124,8 +114,7 @@ std::optional<std::int64_t> Database::Int(std::string_view sql, std::initializer
 {
     std::optional<std::int64_t> result;
     Each(sql, args, [&](const Row& r) {
-        if (!result && !r.IsNull(0))
-            result = r.Int(0);
+        if (!result && !r.IsNull(0)) result = r.Int(0);
     });
     return result;
 }
@@ -134,8 +123,7 @@ std::optional<std::string> Database::Text(std::string_view sql, std::initializer
 {
     std::optional<std::string> result;
     Each(sql, args, [&](const Row& r) {
-        if (!result && !r.IsNull(0))
-            result = r.Text(0);
+        if (!result && !r.IsNull(0)) result = r.Text(0);
     });
     return result;
 }

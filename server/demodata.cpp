@@ -85,9 +85,9 @@ void SpacesAndPictures(Database& db)
         bool passenger;
         const char* seattype;
     };
-    for (const Space& s : {Space{kSeat, "座位", true, "1"}, Space{kDriverSeat, "驾驶座", false, ""},
-                           Space{kDoor, "车门", false, ""}, Space{kBerth, "卧铺", true, "2"},
-                           Space{kAisle, "过道", false, ""}}) {
+    for (const Space& s :
+         {Space{kSeat, "座位", true, "1"}, Space{kDriverSeat, "驾驶座", false, ""}, Space{kDoor, "车门", false, ""},
+          Space{kBerth, "卧铺", true, "2"}, Space{kAisle, "过道", false, ""}}) {
         const std::string picture = DemoJpegHex("space-" + std::to_string(s.id));
         db.Run("INSERT INTO vehiclespace VALUES(?,?,?,?,?)",
                {s.id, std::string(s.name), I64{s.passenger}, std::string(s.seattype),
@@ -110,7 +110,8 @@ void SpacesAndPictures(Database& db)
             db.Run("INSERT INTO vehiclespacesoldpicture VALUES(?,?,?)",
                    {space, code, DemoJpegHex("sold-" + std::to_string(space) + "-" + code)});
     }
-    const char* names[] = {"空座", "预留", "已售未检", "锁定", "站务保留", "停售", "选中", "已检（检票机）", "已检（人工）"};
+    const char* names[] = {"空座", "预留", "已售未检",       "锁定",        "站务保留",
+                           "停售", "选中", "已检（检票机）", "已检（人工）"};
     for (int state = 0; state <= 8; ++state)
         db.Run("INSERT INTO seatstatuspicture VALUES(?,?,?)",
                {std::to_string(state), std::string(names[state]), SeatStateBitmapHex(std::to_string(state))});
@@ -134,8 +135,7 @@ void SeatPlan(Database& db)
     for (I64 row = 2; row <= 11; ++row)
         for (I64 col = 1; col <= 5; ++col)
             cell(row, col, col == 3 ? 30 : 0, col == 3 ? kAisle : kSeat, col == 3 ? 0 : seat++);
-    for (I64 col = 1; col <= 5; ++col)
-        cell(12, col, 0, kSeat, seat++);
+    for (I64 col = 1; col <= 5; ++col) cell(12, col, 0, kSeat, seat++);
 }
 
 void Vehicles(Database& db)
@@ -204,7 +204,8 @@ void Plans(Database& db, const std::string& today)
         {7005, 1, "K0830", 91, yesterday, "08:30", 104, 45, false, false, true, "0", "正常", "", "A区3号车位"},
         {7006, 5, "K1030", 91, today, "10:30", 104, 45, false, false, false, "1", "停班",
          "车辆故障，旅客已安排改乘K0830", ""},
-        {7007, 6, "K1600", 92, today, "16:00", 106, 45, false, false, false, "2", "晚点", "道路拥堵，预计晚点30分钟", ""},
+        {7007, 6, "K1600", 92, today, "16:00", 106, 45, false, false, false, "2", "晚点", "道路拥堵，预计晚点30分钟",
+         ""},
         {7008, 7, "J1800", 94, today, "18:00", 109, 35, false, true, false, "0", "正常", "", "B区1号车位"},
     };
     for (const auto& p : plans)
@@ -213,7 +214,8 @@ void Plans(Database& db, const std::string& today)
                       vehicleparkname, ticketentranceid) VALUES(?,?,?,?,?,?,101,?,?,?,?,?,?,?,?,?,?,?))",
                {p.id, p.schedule, std::string(p.code), p.route, p.day, std::string(p.time), p.end, p.seats,
                 I64{p.linework}, I64{p.overtime}, I64{p.id <= 7005}, I64{p.departed}, std::string(p.status),
-                std::string(p.statusname), std::string(p.reason), std::string(p.park), p.schedule % 2 ? I64{1} : I64{2}});
+                std::string(p.statusname), std::string(p.reason), std::string(p.park),
+                p.schedule % 2 ? I64{1} : I64{2}});
     struct ReportRow {
         I64 id, vehicle, plan;
         std::string day;
@@ -248,7 +250,10 @@ void Sell(Database& db, const Sale& s, const std::string& selltime)
                          .value_or(0);
     const std::string type = s.type;
     const std::string category = db.Text("SELECT category FROM tickettype WHERE code = ?", {type}).value_or("full");
-    const I64 price = category == "full" ? fare : category == "half" ? fare / 2 : category == "discount" ? fare * 8 / 10 : 0;
+    const I64 price = category == "full"       ? fare
+                      : category == "half"     ? fare / 2
+                      : category == "discount" ? fare * 8 / 10
+                                               : 0;
     db.Run(R"(INSERT INTO ticket(ticketno, scheduleplanid, departdate, seatno, tickettypecode, price, departstationid,
                   reachstationid, ticketoutletid, selltime) VALUES(?,?,?,?,?,?,?,?,32,?))",
            {TicketNo(s.number), s.plan, s.day, I64{s.seat}, type, price, s.from, s.reach, selltime});
@@ -256,16 +261,19 @@ void Sell(Database& db, const Sale& s, const std::string& selltime)
 
 void MarkChecked(Database& db, int number, I64 report, const char* mode, const std::string& when)
 {
-    db.Run(R"(UPDATE ticket SET ischecked = 1, checkmode = ?, checktime = ?, checkstationid = 101, checkip = '127.0.0.1',
+    db.Run(
+        R"(UPDATE ticket SET ischecked = 1, checkmode = ?, checktime = ?, checkstationid = 101, checkip = '127.0.0.1',
                   ticketentrance = '1号检票口', vehiclereportid = ? WHERE ticketno = ?)",
-           {std::string(mode), when, report, TicketNo(number)});
+        {std::string(mode), when, report, TicketNo(number)});
 }
 
 const char* TypeOfSeat(int seat)
 {
     switch (seat) {
-    case 3: case 18: return "B";
-    case 5: case 22: return "Y";
+    case 3:
+    case 18: return "B";
+    case 5:
+    case 22: return "Y";
     case 9: return "J";
     case 14: return "X";
     default: return "Q";
@@ -279,7 +287,11 @@ void Tickets(Database& db, const std::string& today)
     // K0830 today: seats 1-30 sold, 1-7 checked at a kiosk, 8-10 by hand; a free child shares
     // seat 12; two passengers board at 清远; one ticket was refunded.
     for (int seat = 1; seat <= 30; ++seat)
-        Sell(db, {11000 + seat, 7001, today, seat, TypeOfSeat(seat), kStation, seat % 3 == 0 ? 103 : seat % 5 == 0 ? 102 : 104},
+        Sell(db,
+             {11000 + seat, 7001, today, seat, TypeOfSeat(seat), kStation,
+              seat % 3 == 0   ? 103
+              : seat % 5 == 0 ? 102
+                              : 104},
              sold);
     Sell(db, {11031, 7001, today, 12, "M", kStation, 104}, sold);
     Sell(db, {11032, 7001, today, 40, "Q", 102, 104}, sold);
@@ -295,29 +307,37 @@ void Tickets(Database& db, const std::string& today)
     };
     for (const auto& r : {Reserve{31, "1", "网售预留"}, Reserve{32, "1", "网售预留"}, Reserve{33, "3", "售票窗口锁定"},
                           Reserve{34, "4", "站务保留"}, Reserve{35, "5", "座椅损坏停售"}})
-        db.Run("INSERT INTO seatreserve VALUES(7001, ?, ?, ?)", {I64{r.seat}, std::string(r.status), std::string(r.hint)});
+        db.Run("INSERT INTO seatreserve VALUES(7001, ?, ?, ?)",
+               {I64{r.seat}, std::string(r.status), std::string(r.hint)});
 
     // J1400 today (an extra run of the same vehicle): seats 1-12, 1-2 checked.
     for (int seat = 1; seat <= 12; ++seat)
-        Sell(db, {12000 + seat, 7002, today, seat, seat == 4 ? "B" : seat == 7 ? "X" : "Q", kStation,
-                  seat % 2 ? I64{106} : I64{105}},
+        Sell(db,
+             {12000 + seat, 7002, today, seat,
+              seat == 4   ? "B"
+              : seat == 7 ? "X"
+                          : "Q",
+              kStation, seat % 2 ? I64{106} : I64{105}},
              sold);
     for (int seat = 1; seat <= 2; ++seat)
         MarkChecked(db, 12000 + seat, 5002, "7", today + " 13:3" + std::to_string(seat) + ":00");
 
     // LS01 line work: 240 seatless tickets, three checked onto 粤A23456's report.
-    for (int n = 1; n <= 240; ++n)
-        Sell(db, {13000 + n, 7003, today, 0, n % 10 == 0 ? "B" : "Q", kStation, 107}, sold);
-    for (int n = 1; n <= 3; ++n)
-        MarkChecked(db, 13000 + n, 5003, "7", today + " 05:5" + std::to_string(n) + ":00");
+    for (int n = 1; n <= 240; ++n) Sell(db, {13000 + n, 7003, today, 0, n % 10 == 0 ? "B" : "Q", kStation, 107}, sold);
+    for (int n = 1; n <= 3; ++n) MarkChecked(db, 13000 + n, 5003, "7", today + " 05:5" + std::to_string(n) + ":00");
 
     // K0700 today, departed: seats 1-20 checked and billed on slip 00030001, 21-23 still unchecked.
     for (int seat = 1; seat <= 23; ++seat)
-        Sell(db, {14000 + seat, 7004, today, seat, seat == 6 ? "B" : seat == 11 ? "M" : "Q", kStation,
-                  seat % 2 ? I64{109} : I64{108}},
+        Sell(db,
+             {14000 + seat, 7004, today, seat,
+              seat == 6    ? "B"
+              : seat == 11 ? "M"
+                           : "Q",
+              kStation, seat % 2 ? I64{109} : I64{108}},
              sold);
     for (int seat = 1; seat <= 20; ++seat)
-        MarkChecked(db, 14000 + seat, 5004, seat <= 15 ? "7" : "8", today + " 06:4" + std::to_string(seat % 10) + ":00");
+        MarkChecked(db, 14000 + seat, 5004, seat <= 15 ? "7" : "8",
+                    today + " 06:4" + std::to_string(seat % 10) + ":00");
 
     // K0830 yesterday, departed: seats 1-9 checked and billed on slip 00029999, seat 10 a no-show.
     for (int seat = 1; seat <= 10; ++seat)
@@ -326,12 +346,9 @@ void Tickets(Database& db, const std::string& today)
         MarkChecked(db, 15000 + seat, 5005, "7", yesterday + " 08:1" + std::to_string(seat) + ":00");
 
     // Sold tickets of the stopped, the delayed and the extra evening schedules.
-    for (int seat = 1; seat <= 5; ++seat)
-        Sell(db, {16000 + seat, 7006, today, seat, "Q", kStation, 104}, sold);
-    for (int seat = 1; seat <= 8; ++seat)
-        Sell(db, {17000 + seat, 7007, today, seat, "Q", kStation, 106}, sold);
-    for (int seat = 1; seat <= 3; ++seat)
-        Sell(db, {18000 + seat, 7008, today, seat, "Q", kStation, 109}, sold);
+    for (int seat = 1; seat <= 5; ++seat) Sell(db, {16000 + seat, 7006, today, seat, "Q", kStation, 104}, sold);
+    for (int seat = 1; seat <= 8; ++seat) Sell(db, {17000 + seat, 7007, today, seat, "Q", kStation, 106}, sold);
+    for (int seat = 1; seat <= 3; ++seat) Sell(db, {18000 + seat, 7008, today, seat, "Q", kStation, 109}, sold);
 }
 
 void EarlierSlips(Database& db, const std::string& today)
@@ -356,7 +373,8 @@ struct Item {
 // Arabic digits, a date-time, a barcode and the amount in capitals, with a list of destination rows.
 void SlipTemplate(Database& db)
 {
-    db.Run(R"(INSERT INTO printtemplate VALUES(1, '默认结算单', '结算单', '结算单打印机', 2000, 50, 50, 1300, 1300, 6, 1, 10))");
+    db.Run(
+        R"(INSERT INTO printtemplate VALUES(1, '默认结算单', '结算单', '结算单打印机', 2000, 50, 50, 1300, 1300, 6, 1, 10))");
     const std::vector<Item> items = {
         {0, 0, 0, 2000, 1200, nullptr, 10, false, "", nullptr},
         {0, 0, 120, 2000, 0, nullptr, 10, false, "", nullptr},
@@ -471,11 +489,12 @@ void SlipTemplate(Database& db)
     I64 order = 0;
     for (const auto& item : items) {
         ++order;
-        db.Run(R"(INSERT INTO printtemplateitem(printtemplateid, orderno, isprint, valuetype, "left", top, width, height,
+        db.Run(
+            R"(INSERT INTO printtemplateitem(printtemplateid, orderno, isprint, valuetype, "left", top, width, height,
                       title, fontname, fontsize, islist, itemcode, parameter) VALUES(1,?,?,?,?,?,?,?,?,'微软雅黑',?,?,?,?))",
-               {order, I64{item.print}, I64{item.kind}, I64{item.left}, I64{item.top}, I64{item.width}, I64{item.height},
-                item.title ? SqlValue(std::string(item.title)) : SqlNull(), I64{item.fontsize}, I64{item.list},
-                std::string(item.code), item.parameter ? SqlValue(std::string(item.parameter)) : SqlNull()});
+            {order, I64{item.print}, I64{item.kind}, I64{item.left}, I64{item.top}, I64{item.width}, I64{item.height},
+             item.title ? SqlValue(std::string(item.title)) : SqlNull(), I64{item.fontsize}, I64{item.list},
+             std::string(item.code), item.parameter ? SqlValue(std::string(item.parameter)) : SqlNull()});
     }
 }
 
@@ -521,8 +540,7 @@ void PrepareDatabase(const std::string& path, bool fresh, const std::string& tod
     namespace fs = std::filesystem;
     if (fresh) {
         std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(path + suffix, ignored);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ignored);
     }
     Database db(path);
     if (!db.Int("SELECT count(*) FROM sqlite_master WHERE name = 'meta'").value_or(0)) {

@@ -10,16 +10,14 @@ namespace {
 std::string UpperAscii(std::string text)
 {
     for (auto& ch : text)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return text;
 }
 
 std::size_t CodePoints(const std::string& text)
 {
     std::size_t count = 0;
-    for (unsigned char ch : text)
-        count += (ch & 0xC0) != 0x80;
+    for (unsigned char ch : text) count += (ch & 0xC0) != 0x80;
     return count;
 }
 
@@ -29,20 +27,16 @@ std::size_t CodePoints(const std::string& text)
 std::int64_t FindLoginVehicle(Database& db, const Request& request)
 {
     const std::string cardno = Trim(request.Text("vehicle.cardno"));
-    if (!cardno.empty())
-        return db.Int("SELECT id FROM vehicle WHERE cardno = ?", {cardno}).value_or(0);
+    if (!cardno.empty()) return db.Int("SELECT id FROM vehicle WHERE cardno = ?", {cardno}).value_or(0);
     const std::string key = UpperAscii(Trim(request.Text("vehicle.gprs")));
-    if (key.empty())
-        return 0;
+    if (key.empty()) return 0;
     const auto picked = request.OptId("vehicle.id").value_or(0);
-    if (picked > 0 && db.Int("SELECT id FROM vehicle WHERE id = ? AND password = ?", {picked, key}))
-        return picked;
-    if (!request.Bool("isidcardlogin", true))
-        return 0;
+    if (picked > 0 && db.Int("SELECT id FROM vehicle WHERE id = ? AND password = ?", {picked, key})) return picked;
+    if (!request.Bool("isidcardlogin", true)) return 0;
     const auto driver = db.Int("SELECT id FROM driver WHERE UPPER(idcard) = ?", {key});
-    if (!driver)
-        return 0;
-    if (picked > 0 && db.Int("SELECT vehicleid FROM vehicledriver WHERE vehicleid = ? AND driverid = ?", {picked, *driver}))
+    if (!driver) return 0;
+    if (picked > 0 &&
+        db.Int("SELECT vehicleid FROM vehicledriver WHERE vehicleid = ? AND driverid = ?", {picked, *driver}))
         return picked;
     return db.Int("SELECT vehicleid FROM vehicledriver WHERE driverid = ? ORDER BY vehicleid LIMIT 1", {*driver})
         .value_or(0);
@@ -67,10 +61,8 @@ void UpdateVehicle(Call& c)
 {
     const auto vehicle = c.request.Id("vehicle.id");
     const std::string password = Trim(c.request.Text("vehicle.gprs"));
-    if (password.empty())
-        throw Refused("密码不能为空！");
-    if (CodePoints(password) > 50)
-        throw Refused("密码不能超过50个字符！");
+    if (password.empty()) throw Refused("密码不能为空！");
+    if (CodePoints(password) > 50) throw Refused("密码不能超过50个字符！");
     Transaction transaction(c.db, Transaction::Mode::Write);
     if (c.db.Run("UPDATE vehicle SET password = ? WHERE id = ?", {UpperAscii(password), vehicle}) != 1)
         throw Refused("车辆不存在：" + std::to_string(vehicle));
@@ -90,8 +82,9 @@ void TicketTypes(Call& c)
 
 void SpaceSoldPictures(Call& c)
 {
-    c.table->AddRows(c.db, "SELECT vehiclespaceid, tickettypecode, soldpicture FROM vehiclespacesoldpicture "
-                           "ORDER BY vehiclespaceid, tickettypecode",
+    c.table->AddRows(c.db,
+                     "SELECT vehiclespaceid, tickettypecode, soldpicture FROM vehiclespacesoldpicture "
+                     "ORDER BY vehiclespaceid, tickettypecode",
                      {});
 }
 
@@ -115,14 +108,30 @@ void AddBaseEndpoints(std::vector<Endpoint>& e)
 {
     e.push_back({"base/qryVehiclebyIdcard", "", {"vehicleid", "vehicleno"}, {}, false, VehicleLogin});
     e.push_back({"base/updateVehicle", "", {}, {}, false, UpdateVehicle});
-    e.push_back({"base/findVehiclespace", "vehiclespacelist", {},
-                 {L("id"), S("name", 50), B("ispassengerseat"), S("seattype", 20), P("picture")}, false, VehicleSpaces});
-    e.push_back({"base/findTickettype", "tickettypemap", {}, {L("id"), S("code", 20), S("name", 50), P("soldpicture")},
-                 false, TicketTypes});
-    e.push_back({"base/qryvehiclespacesoldpicture", "vehiclespacesoldpicturemap", {},
-                 {L("vehiclespaceid"), S("tickettypecode", 20), P("soldpicture")}, false, SpaceSoldPictures});
-    e.push_back({"base/qryseatstatuspicture", "seatstatuspicturemap", {},
-                 {S("seatstatus", 10), S("name", 50), P("picture")}, false, SeatStatePictures});
+    e.push_back({"base/findVehiclespace",
+                 "vehiclespacelist",
+                 {},
+                 {L("id"), S("name", 50), B("ispassengerseat"), S("seattype", 20), P("picture")},
+                 false,
+                 VehicleSpaces});
+    e.push_back({"base/findTickettype",
+                 "tickettypemap",
+                 {},
+                 {L("id"), S("code", 20), S("name", 50), P("soldpicture")},
+                 false,
+                 TicketTypes});
+    e.push_back({"base/qryvehiclespacesoldpicture",
+                 "vehiclespacesoldpicturemap",
+                 {},
+                 {L("vehiclespaceid"), S("tickettypecode", 20), P("soldpicture")},
+                 false,
+                 SpaceSoldPictures});
+    e.push_back({"base/qryseatstatuspicture",
+                 "seatstatuspicturemap",
+                 {},
+                 {S("seatstatus", 10), S("name", 50), P("picture")},
+                 false,
+                 SeatStatePictures});
     e.push_back({"base/findVehicleseatplandetail",
                  "vehicleseatplandetaillist",
                  {},

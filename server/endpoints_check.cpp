@@ -53,12 +53,9 @@ void ReportedSchedules(Call& c)
 std::optional<std::string> TimeFilter(const Request& request)
 {
     std::string value = Trim(request.Text("filter_GES_ss!departtime"));
-    if (value.empty())
-        return std::nullopt;
-    if (const auto blank = value.find(' '); blank != std::string::npos)
-        value = value.substr(blank + 1);
-    if (value.size() < 5 || value[2] != ':')
-        throw BadInput("参数filter_GES_ss!departtime不是时间：" + value);
+    if (value.empty()) return std::nullopt;
+    if (const auto blank = value.find(' '); blank != std::string::npos) value = value.substr(blank + 1);
+    if (value.size() < 5 || value[2] != ':') throw BadInput("参数filter_GES_ss!departtime不是时间：" + value);
     return value.substr(0, 5);
 }
 
@@ -79,9 +76,8 @@ void SchedulePlans(Call& c)
     const std::string day = q.OptDay("departdate").value_or(c.clock.Today());
     q.IdList("filter_INS_ss!departstationid");
     q.IdList("filter_INS_ta!id");
-    c.table->AddRows(
-        c.db,
-        R"(SELECT p.id, r.id, p.code, p.departdate, p.departtime, ds.name, es.name, rt.name, p.islinework,
+    c.table->AddRows(c.db,
+                     R"(SELECT p.id, r.id, p.code, p.departdate, p.departtime, ds.name, es.name, rt.name, p.islinework,
                   p.isdeparted, p.isovertime, p.seatnum,
                   (SELECT count(*) FROM ticket t WHERE t.scheduleplanid = p.id AND t.status = '0'),
                   (SELECT count(*) FROM ticket t WHERE t.scheduleplanid = p.id AND t.status = '0' AND t.ischecked = 1),
@@ -104,11 +100,12 @@ void SchedulePlans(Call& c)
              AND (?12 IS NULL OR p.departtime >= ?12)
              AND (?13 IS NULL OR instr(?13, ',' || p.ticketentranceid || ',') > 0)
            ORDER BY p.departtime, p.id, r.id)",
-        {day, Sql(q.OptId("reportorgid")), Sql(q.OptId("checkstationid")), Opt(q.ListPattern("filter_INS_ss!departstationid")),
-         Sql(q.OptId("filter_EQL_vr!id")), Sql(q.OptId("filter_EQL_vr!vehicleid")), Sql(q.OptId("filter_EQL_sp!id")),
-         Sql(q.OptId("filter_EQL_sp!endstationid")), Sql(q.OptId("filter_EQL_sp!scheduleid")),
-         OptBool(q, "filter_EQB_ss!isreported"), OptBool(q, "filter_EQB_ss!isdeparted"), Opt(TimeFilter(q)),
-         Opt(q.ListPattern("filter_INS_ta!id"))});
+                     {day, Sql(q.OptId("reportorgid")), Sql(q.OptId("checkstationid")),
+                      Opt(q.ListPattern("filter_INS_ss!departstationid")), Sql(q.OptId("filter_EQL_vr!id")),
+                      Sql(q.OptId("filter_EQL_vr!vehicleid")), Sql(q.OptId("filter_EQL_sp!id")),
+                      Sql(q.OptId("filter_EQL_sp!endstationid")), Sql(q.OptId("filter_EQL_sp!scheduleid")),
+                      OptBool(q, "filter_EQB_ss!isreported"), OptBool(q, "filter_EQB_ss!isdeparted"),
+                      Opt(TimeFilter(q)), Opt(q.ListPattern("filter_INS_ta!id"))});
 }
 
 void CheckedTickets(Call& c)
@@ -131,8 +128,7 @@ void CheckedTickets(Call& c)
 std::string RequiredTicketNo(const Request& request)
 {
     const std::string ticketno = Trim(request.Text("ticketno"));
-    if (ticketno.empty())
-        throw BadInput("缺少参数：ticketno");
+    if (ticketno.empty()) throw BadInput("缺少参数：ticketno");
     return ticketno;
 }
 
@@ -160,22 +156,18 @@ void Check(Call& c)
     Transaction write(c.db, Transaction::Mode::Write);
     check.report = LoadReport(c.db, reportid);
     const TicketCheck ticket = EvaluateTicket(c.db, check);
-    if (sellid && *sellid != ticket.ticketid)
-        throw Refused("售票记录与票号不符！");
+    if (sellid && *sellid != ticket.ticketid) throw Refused("售票记录与票号不符！");
     const int changed = c.db.Run(
         R"(UPDATE ticket SET ischecked = 1, checkmode = '7', checktime = ?, checkstationid = ?, checkip = ?,
                   ticketentrance = ?, vehiclereportid = ? WHERE id = ? AND ischecked = 0)",
         {c.clock.Now(), Sql(check.station), c.request.Text("ip"), c.request.Text("ticketentrance"), ticket.reportid,
          ticket.ticketid});
-    if (changed != 1)
-        throw Refused("该票已检，不能重复检票！");
+    if (changed != 1) throw Refused("该票已检，不能重复检票！");
     write.Commit();
     std::string msg = (ticket.departed ? "补检成功！" : "检票成功！");
-    if (ticket.seatno > 0)
-        msg += std::to_string(ticket.seatno) + "号座，";
+    if (ticket.seatno > 0) msg += std::to_string(ticket.seatno) + "号座，";
     msg += "到站：" + ticket.reach;
-    if (ticket.reportid != reportid)
-        msg += "（本车" + ticket.code + "班次）";
+    if (ticket.reportid != reportid) msg += "（本车" + ticket.code + "班次）";
     c.answer["msg"] = msg;
     c.answer["scheduleplanid"] = ticket.planid;
     c.answer["reportid"] = std::to_string(ticket.reportid);
@@ -185,11 +177,11 @@ void SameReport(Call& c)
 {
     const std::string ticketno = RequiredTicketNo(c.request);
     const Report report = LoadReport(c.db, c.request.Id("vehiclereportid"));
-    const auto target = c.db.Int(R"(SELECT r.id FROM ticket t JOIN vehiclereport r ON r.scheduleplanid = t.scheduleplanid
+    const auto target =
+        c.db.Int(R"(SELECT r.id FROM ticket t JOIN vehiclereport r ON r.scheduleplanid = t.scheduleplanid
                                     WHERE t.ticketno = ? AND r.vehicleid = ? AND r.isactive = 1 ORDER BY r.id LIMIT 1)",
-                                 {ticketno, report.vehicleid});
-    if (!target)
-        throw Refused("该票不属于本车辆的报班班次");
+                 {ticketno, report.vehicleid});
+    if (!target) throw Refused("该票不属于本车辆的报班班次");
     c.answer["msg"] = *target == report.id ? std::string("0") : std::to_string(*target);
 }
 
@@ -205,10 +197,9 @@ void SeatStates(Call& c)
 {
     const auto plan = c.request.Id("scheduleplanid");
     Transaction read(c.db, Transaction::Mode::Read);
-    const auto seats = c.db.Int("SELECT CASE WHEN islinework = 1 THEN 0 ELSE seatnum END FROM scheduleplan WHERE id = ?",
-                                {plan});
-    if (!seats)
-        throw Refused("班次不存在：" + std::to_string(plan));
+    const auto seats =
+        c.db.Int("SELECT CASE WHEN islinework = 1 THEN 0 ELSE seatnum END FROM scheduleplan WHERE id = ?", {plan});
+    if (!seats) throw Refused("班次不存在：" + std::to_string(plan));
     std::map<std::int64_t, std::vector<Json>> tickets;
     c.db.Each(R"(SELECT t.seatno, t.ischecked, t.checkmode, t.tickettypecode, t.ticketno, t.departstationid, rs.name,
                         rs.colortype, tt.name
@@ -230,12 +221,12 @@ void SeatStates(Call& c)
                   tickets[r.Int(0)].push_back(std::move(row));
               });
     std::map<std::int64_t, std::pair<std::string, std::string>> reserved;
-    c.db.Each("SELECT seatno, status, hint FROM seatreserve WHERE scheduleplanid = ?", {plan},
-              [&](const Row& r) { reserved[r.Int(0)] = {r.Text(1), r.Text(2)}; });
+    c.db.Each("SELECT seatno, status, hint FROM seatreserve WHERE scheduleplanid = ?", {plan}, [&](const Row& r) {
+        reserved[r.Int(0)] = {r.Text(1), r.Text(2)};
+    });
     for (std::int64_t seat = 1; seat <= *seats; ++seat) {
         if (auto found = tickets.find(seat); found != tickets.end()) {
-            for (auto& row : found->second)
-                c.table->AddRow(std::move(row));
+            for (auto& row : found->second) c.table->AddRow(std::move(row));
             continue;
         }
         const auto reservation = reserved.find(seat);
@@ -258,39 +249,60 @@ void SeatStates(Call& c)
 
 void AddCheckEndpoints(std::vector<Endpoint>& e)
 {
-    e.push_back({"checkticket/qryNonomalSch", "departinvoicesMap", {},
+    e.push_back({"checkticket/qryNonomalSch",
+                 "departinvoicesMap",
+                 {},
                  {L("id"), S("name", 50), S("code", 20), D("departdate"), S("departtime", 10), I("soldeatnum"),
                   S("statusname", 20), S("reason", 200)},
-                 false, AbnormalSchedules});
-    e.push_back({"checkticket/qryNonomalSchadd", "departinvoicesMap", {},
+                 false,
+                 AbnormalSchedules});
+    e.push_back({"checkticket/qryNonomalSchadd",
+                 "departinvoicesMap",
+                 {},
                  {L("id"), S("routename", 50), S("schedulecode", 20), D("departdate"), S("departtime", 10),
                   I("soldeatnum"), S("vehicleparkname", 50)},
-                 false, ExtraSchedules});
-    e.push_back({"system/tavrelSchedule", "helpmap", {},
+                 false,
+                 ExtraSchedules});
+    e.push_back({"system/tavrelSchedule",
+                 "helpmap",
+                 {},
                  {L("id"), S("name", 20), T("departdate"), B("islinework"), L("scheduleplanid"), S("endstation", 50),
                   S("departtime", 10), B("isdeparted")},
-                 false, ReportedSchedules});
-    e.push_back({"checkticket/qryScheduleplan", "planlist", {},
+                 false,
+                 ReportedSchedules});
+    e.push_back({"checkticket/qryScheduleplan",
+                 "planlist",
+                 {},
                  {L("id"), L("vehiclereportid"), S("code", 20), D("departdate"), S("departtime", 10),
                   S("departstation", 50), S("endstation", 50), S("routename", 50), B("islinework"), B("isdeparted"),
                   B("isovertime"), I("seatnum"), I("soldeatnum"), I("checkednum"), L("vehicleid"), S("vehicleno", 20),
                   L("endstationid"), L("routeid"), L("scheduleid")},
-                 false, SchedulePlans});
-    e.push_back({"checkticket/queryCheckedticket", "ticketlist", {},
+                 false,
+                 SchedulePlans});
+    e.push_back({"checkticket/queryCheckedticket",
+                 "ticketlist",
+                 {},
                  {D("departdate"), S("ticketno", 20), S("departtime", 10), S("reachstation", 50), I("seatno"),
                   N("price"), S("tickettypename", 20), S("dticketstatus", 20), S("printstatus", 20), L("id"),
                   S("tickettype", 10), B("ischecked"), S("checktime", 30), S("departstation", 50)},
-                 false, CheckedTickets});
+                 false,
+                 CheckedTickets});
     e.push_back({"checkticket/checkisschedule", "", {}, {}, false, PreCheck});
     e.push_back({"checkticket/checkbyTicketno", "", {"scheduleplanid", "reportid"}, {}, false, Check});
     e.push_back({"checkticket/qryIssamerep", "", {}, {}, false, SameReport});
-    e.push_back({"checkticket/qryTicketentrance", "entrancelist", {}, {I("ID"), S("name", 50), S("CODE", 20)}, false,
+    e.push_back({"checkticket/qryTicketentrance",
+                 "entrancelist",
+                 {},
+                 {I("ID"), S("name", 50), S("CODE", 20)},
+                 false,
                  Entrances});
-    e.push_back({"checkticket/qrySeatstatus", "seatstatuslist", {},
+    e.push_back({"checkticket/qrySeatstatus",
+                 "seatstatuslist",
+                 {},
                  {I("seatno"), S("status", 10), S("tickettype", 10), S("seattype", 10), S("ticketno", 20),
                   B("ischecked"), L("departstationid"), S("seatinfo", 100), S("colortype", 10), S("hint", 200)},
-                 false, SeatStates});
+                 false,
+                 SeatStates});
 }
 
 } // namespace stationd
-

@@ -8,14 +8,46 @@ using namespace col;
 
 namespace {
 
-const std::vector<Column> kSlipColumns = {
-    L("id"), S("departinvoicesno", 20), S("invoicesno", 20), S("vehicleno", 20), I("seatnum"), S("brandname", 50),
-    S("vehicletype", 50), I("distance"), S("checkedname", 50), I("freetickets"), I("armtickets"), S("unit", 100),
-    I("ticketnum"), S("driver1", 20), S("driver2", 20), S("driver3", 20), S("driver4", 20), S("steward", 20),
-    S("remarks", 200), S("ticketoutname", 50), S("ticketoutshort", 20), S("balanceunit", 100), S("fullname", 100),
-    N("stationfee"), N("totalamount"), N("agentfee"), N("balanceamount"), N("fueladditionfee"), N("otherfee"),
-    B("isovertime"), L("scheduleplanid"), L("vehiclereportid"), D("departdate"), S("departtime", 10), S("code", 20),
-    S("routename", 50), S("endstation", 50), S("departstation", 50), T("printtime"), B("issupplement")};
+const std::vector<Column> kSlipColumns = {L("id"),
+                                          S("departinvoicesno", 20),
+                                          S("invoicesno", 20),
+                                          S("vehicleno", 20),
+                                          I("seatnum"),
+                                          S("brandname", 50),
+                                          S("vehicletype", 50),
+                                          I("distance"),
+                                          S("checkedname", 50),
+                                          I("freetickets"),
+                                          I("armtickets"),
+                                          S("unit", 100),
+                                          I("ticketnum"),
+                                          S("driver1", 20),
+                                          S("driver2", 20),
+                                          S("driver3", 20),
+                                          S("driver4", 20),
+                                          S("steward", 20),
+                                          S("remarks", 200),
+                                          S("ticketoutname", 50),
+                                          S("ticketoutshort", 20),
+                                          S("balanceunit", 100),
+                                          S("fullname", 100),
+                                          N("stationfee"),
+                                          N("totalamount"),
+                                          N("agentfee"),
+                                          N("balanceamount"),
+                                          N("fueladditionfee"),
+                                          N("otherfee"),
+                                          B("isovertime"),
+                                          L("scheduleplanid"),
+                                          L("vehiclereportid"),
+                                          D("departdate"),
+                                          S("departtime", 10),
+                                          S("code", 20),
+                                          S("routename", 50),
+                                          S("endstation", 50),
+                                          S("departstation", 50),
+                                          T("printtime"),
+                                          B("issupplement")};
 
 constexpr const char* kSlipSql = R"(
 SELECT d.id, d.departinvoicesno, d.departinvoicesno, v.vehicleno, v.seatnum, v.brandname, v.vehicletype, rt.distance,
@@ -41,13 +73,11 @@ WHERE d.id = ?)";
 void InitBillNo(Call& c)
 {
     const std::string type = Trim(c.request.Text("billtypecode"));
-    if (type.empty())
-        throw BadInput("缺少参数：billtypecode");
+    if (type.empty()) throw BadInput("缺少参数：billtypecode");
     const auto wanted = c.request.OptId("billinuse.nextno").value_or(-1);
     Transaction write(c.db, Transaction::Mode::Write);
     const auto length = c.db.Int("SELECT ticketnolength FROM billtype WHERE code = ?", {type});
-    if (!length)
-        throw Refused("票据类型不存在：" + type);
+    if (!length) throw Refused("票据类型不存在：" + type);
     std::int64_t stock = 0, next = 0, end = 0;
     c.db.Each("SELECT id, nextno, endno FROM billinuse WHERE billtypecode = ? AND isactive = 1 AND nextno <= endno "
               "ORDER BY id LIMIT 1",
@@ -79,19 +109,16 @@ void InitBillNo(Call& c)
 
 void CheckPlanOfReport(const Report& report, std::int64_t plan)
 {
-    if (report.planid != plan)
-        throw Refused("报班记录与班次不符！");
+    if (report.planid != plan) throw Refused("报班记录与班次不符！");
 }
 
 void Reprint(Call& c)
 {
     std::string number = Trim(c.request.Text("originaldepartinvoicesno"));
-    if (number.empty())
-        throw Refused("请选择要重打的结算单！");
+    if (number.empty()) throw Refused("请选择要重打的结算单！");
     Transaction write(c.db, Transaction::Mode::Write);
     const auto slip = c.db.Int("SELECT id FROM departinvoice WHERE departinvoicesno = ?", {number});
-    if (!slip)
-        throw Refused("找不到要重打的结算单：" + number);
+    if (!slip) throw Refused("找不到要重打的结算单：" + number);
     c.db.Run("UPDATE departinvoice SET reprints = reprints + 1 WHERE id = ?", {*slip});
     write.Commit();
     c.table->AddRows(c.db, kSlipSql, {*slip});
@@ -105,15 +132,13 @@ void IssueInvoice(Call& c)
 {
     const auto plan = c.request.Id("scheduleplanid");
     const auto reportid = c.request.Id("vehiclereportid");
-    if (c.request.Bool("isreprint", false))
-        return Reprint(c);
+    if (c.request.Bool("isreprint", false)) return Reprint(c);
     Transaction write(c.db, Transaction::Mode::Write);
     const Report report = LoadReport(c.db, reportid);
     CheckPlanOfReport(report, plan);
     if (c.db.Int("SELECT isdeparted FROM scheduleplan WHERE id = ?", {plan}).value_or(0) != 0)
         throw Refused("该班次已发车，请补开结算单！");
-    if (report.departed)
-        throw Refused("该车辆本次报班已发班！");
+    if (report.departed) throw Refused("该车辆本次报班已发班！");
     const std::string number = TakeBillNumber(c.db, "BalanceBill");
     const auto slip = IssueSlip(c.db, {reportid, number, c.clock.Now(), c.request.Text("ip"), false});
     c.db.Run("UPDATE vehiclereport SET isdeparted = 1 WHERE id = ?", {reportid});
@@ -132,10 +157,9 @@ void SupplementInvoice(Call& c)
     Transaction write(c.db, Transaction::Mode::Write);
     const Report report = LoadReport(c.db, reportid);
     CheckPlanOfReport(report, plan);
-    const bool departed = report.departed ||
-                          c.db.Int("SELECT isdeparted FROM scheduleplan WHERE id = ?", {plan}).value_or(0) != 0;
-    if (!departed)
-        throw Refused("该班次尚未发车，请正常打印结算单！");
+    const bool departed =
+        report.departed || c.db.Int("SELECT isdeparted FROM scheduleplan WHERE id = ?", {plan}).value_or(0) != 0;
+    if (!departed) throw Refused("该班次尚未发车，请正常打印结算单！");
     const std::string number = TakeBillNumber(c.db, "BalanceBill");
     const auto slip = IssueSlip(c.db, {reportid, number, c.clock.Now(), c.request.Text("ip"), true});
     write.Commit();
@@ -145,8 +169,9 @@ void SupplementInvoice(Call& c)
 
 void Deductions(Call& c)
 {
-    c.table->AddRows(c.db, "SELECT code, deductmoney, name FROM departinvoicededuct WHERE departinvoicesid = ? "
-                           "ORDER BY orderno",
+    c.table->AddRows(c.db,
+                     "SELECT code, deductmoney, name FROM departinvoicededuct WHERE departinvoicesid = ? "
+                     "ORDER BY orderno",
                      {c.request.Id("departinvoicesid")});
 }
 
@@ -165,7 +190,8 @@ void SlipsOfVehicle(Call& c)
 {
     const std::string from = c.request.OptDay("departdate").value_or(c.clock.Today());
     const std::string to = c.request.OptDay("departdateend").value_or(from);
-    c.table->AddRows(c.db, R"(SELECT d.departdate, es.name, rt.name, p.code, p.departtime, v.vehicleno, d.departinvoicesno,
+    c.table->AddRows(c.db,
+                     R"(SELECT d.departdate, es.name, rt.name, p.code, p.departtime, v.vehicleno, d.departinvoicesno,
                                      CASE WHEN d.issupplement = 1 THEN '补开' ELSE '正常' END ||
                                        CASE WHEN d.reprints > 0 THEN '(重打' || d.reprints || '次)' ELSE '' END,
                                      (SELECT count(*) FROM ticket t WHERE t.vehiclereportid = d.vehiclereportid
@@ -198,7 +224,8 @@ void SoldTickets(Call& c)
 {
     const auto number = Trim(c.request.Text("departinvoicesno"));
     const auto day = c.request.OptDay("departdate");
-    c.table->AddRows(c.db, R"(SELECT t.departdate, COALESCE(d.departinvoicesno, ''), rt.name, t.ticketno, p.code,
+    c.table->AddRows(
+        c.db, R"(SELECT t.departdate, COALESCE(d.departinvoicesno, ''), rt.name, t.ticketno, p.code,
                                      p.departtime, rs.name, t.seatno, tt.name, t.price,
                                      CASE WHEN t.departinvoicesid IS NOT NULL THEN '已打单'
                                           WHEN t.ischecked = 1 THEN '已检' ELSE '未检' END,
@@ -212,8 +239,7 @@ void SoldTickets(Call& c)
                                 AND (?3 IS NULL OR t.departdate = ?3)
                                 AND (?4 = '' OR d.departinvoicesno = ?4)
                               ORDER BY t.seatno, t.ticketno)",
-                     {c.request.Id("scheduleplanid"), c.request.Id("vehiclereportid"), day ? SqlValue(*day) : SqlNull(),
-                      number});
+        {c.request.Id("scheduleplanid"), c.request.Id("vehiclereportid"), day ? SqlValue(*day) : SqlNull(), number});
 }
 
 } // namespace
@@ -223,28 +249,44 @@ void AddSlipEndpoints(std::vector<Endpoint>& e)
     e.push_back({"bill/initBillNo", "", {"curbillno", "curbillnum", "billlength"}, {}, false, InitBillNo});
     e.push_back({"checkticket/selfVehicleDepartinvoice", "invoiceslist", {"msg1"}, kSlipColumns, true, IssueInvoice});
     e.push_back({"checkticket/qryprintinvoices", "departinvoicesMap", {}, kSlipColumns, true, SupplementInvoice});
-    e.push_back({"checkticket/qryDeductfees", "invoicesdetaillist", {}, {S("code", 20), N("deductmoney"), S("name", 50)},
-                 false, Deductions});
-    e.push_back({"checkticket/qryInvoicesDetailPrintInfo", "invoicesdetaillist", {},
+    e.push_back({"checkticket/qryDeductfees",
+                 "invoicesdetaillist",
+                 {},
+                 {S("code", 20), N("deductmoney"), S("name", 50)},
+                 false,
+                 Deductions});
+    e.push_back({"checkticket/qryInvoicesDetailPrintInfo",
+                 "invoicesdetaillist",
+                 {},
                  {S("fromstation", 50), S("reachstation", 50), I("fullpeople"), I("halfpeople"), I("discountpeople"),
                   I("freepeople"), N("price"), I("distance"), N("totalamount"), N("noservicestationfee"),
                   N("balanceprice"), N("balanceamount"), N("noagentbalanceamount")},
-                 false, Details});
-    e.push_back({"checkticket/qryDepartinvoicesByorg", "departinvoicesMap", {},
+                 false,
+                 Details});
+    e.push_back({"checkticket/qryDepartinvoicesByorg",
+                 "departinvoicesMap",
+                 {},
                  {D("departdate"), S("stationname", 50), S("routename", 50), S("code", 20), S("departtime", 10),
                   S("vehicleno", 20), S("departinvoicesno", 20), S("departstatus", 30), I("tickets"), I("ticketnum"),
                   N("balanceamount"), L("scheduleplanid"), L("vehiclereportid"), L("reportid"), L("id"),
                   N("totalamount"), S("departstation", 50)},
-                 false, SlipsOfVehicle});
-    e.push_back({"checkticket/QryReportSchs", "departinvoicesMap", {},
+                 false,
+                 SlipsOfVehicle});
+    e.push_back({"checkticket/QryReportSchs",
+                 "departinvoicesMap",
+                 {},
                  {L("reportid"), L("scheduleplanid"), S("code", 20), S("departtime", 10), S("routename", 50),
                   S("endstation", 50)},
-                 false, ReportsOfDay});
-    e.push_back({"checkticket/qryTicketsellsByVehicle", "departinvoicesMap", {},
+                 false,
+                 ReportsOfDay});
+    e.push_back({"checkticket/qryTicketsellsByVehicle",
+                 "departinvoicesMap",
+                 {},
                  {D("departdate"), S("departinvoicesno", 20), S("name", 50), S("ticketno", 20), S("code", 20),
                   S("departtime", 10), S("reachname", 50), I("seatno"), S("tickettypename", 20), N("price"),
                   S("dticketstatus", 20), L("id")},
-                 false, SoldTickets});
+                 false,
+                 SoldTickets});
 }
 
 } // namespace stationd

@@ -17,8 +17,7 @@ constexpr std::array<Escape, 4> kEntities{{{"&amp;", '&'}, {"&quot;", '"'}, {"&l
 bool StartsEntity(std::string_view text, std::size_t at)
 {
     for (const auto& entity : kEntities)
-        if (text.substr(at, entity.code.size()) == entity.code)
-            return true;
+        if (text.substr(at, entity.code.size()) == entity.code) return true;
     return false;
 }
 
@@ -27,8 +26,7 @@ std::size_t ValueEnd(std::string_view body, std::size_t from)
 {
     std::size_t at = from;
     while ((at = body.find('&', at)) != std::string_view::npos) {
-        if (!StartsEntity(body, at))
-            return at;
+        if (!StartsEntity(body, at)) return at;
         ++at;
     }
     return body.size();
@@ -57,12 +55,10 @@ bool IsValidUtf8(std::string_view text)
             code = c & 0x07;
         } else
             return false;
-        if (i + extra >= text.size())
-            return false;
+        if (i + extra >= text.size()) return false;
         for (int k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
+            if ((next & 0xC0) != 0x80) return false;
             code = (code << 6) | (next & 0x3F);
         }
         if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
@@ -100,18 +96,15 @@ std::string DecodeFormValue(std::string_view raw)
                 decoded = true;
             }
         }
-        if (!decoded)
-            out.push_back(raw[i++]);
+        if (!decoded) out.push_back(raw[i++]);
     }
     return out;
 }
 
 FormParams ParseFormBody(std::string_view body)
 {
-    if (!IsValidUtf8(body))
-        throw FormError("请求内容不是有效的UTF-8文本");
-    if (body.find('\0') != std::string_view::npos)
-        throw FormError("请求内容含有空字符");
+    if (!IsValidUtf8(body)) throw FormError("请求内容不是有效的UTF-8文本");
+    if (body.find('\0') != std::string_view::npos) throw FormError("请求内容含有空字符");
     FormParams params;
     std::set<std::string, std::less<>> names;
     // A body that does not start with "&" is read as if it did.
@@ -126,11 +119,9 @@ FormParams ParseFormBody(std::string_view body)
         if (equals == std::string_view::npos || (amp != std::string_view::npos && amp < equals))
             throw FormError("参数缺少“=”：" + std::string(body.substr(at, std::min(amp, body.size()) - at)));
         const std::string name(body.substr(at, equals - at));
-        if (name.empty())
-            throw FormError("参数名称为空");
+        if (name.empty()) throw FormError("参数名称为空");
         const std::size_t end = ValueEnd(body, equals + 1);
-        if (!names.insert(name).second)
-            throw FormError("参数重复：" + name);
+        if (!names.insert(name).second) throw FormError("参数重复：" + name);
         params.emplace_back(name, DecodeFormValue(body.substr(equals + 1, end - equals - 1)));
         at = end + 1;
     }

@@ -47,7 +47,7 @@ struct Options {
     bool fresh = false;
     std::string today;
     int lineTickets = 0;
-    std::string charset;  // empty: UTF-8
+    std::string charset; // empty: UTF-8
     std::string tlsCert;
     std::string tlsKey;
     int sessionTimeout = 0;
@@ -57,8 +57,7 @@ struct Options {
 bool IsUtf8(const std::string& charset)
 {
     std::string upper;
-    for (char c : charset)
-        upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    for (char c : charset) upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
     return upper.empty() || upper == "UTF-8" || upper == "UTF8";
 }
 
@@ -80,14 +79,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         else if (arg == "--fresh")
             options.fresh = true;
         else if (arg == "--host") {
-            if (!value(options.host))
-                return false;
+            if (!value(options.host)) return false;
         } else if (arg == "--db") {
-            if (!value(options.db))
-                return false;
+            if (!value(options.db)) return false;
         } else if (arg == "--port") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             const auto port = stationd::ToInt(text);
             if (!port || *port < 0 || *port > 65535) {
                 error = "--port wants a number from 0 to 65535";
@@ -95,8 +91,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
             options.port = static_cast<int>(*port);
         } else if (arg == "--today") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             const auto day = stationd::ParseDay(text);
             if (!day) {
                 error = "--today wants a day as YYYY-MM-DD";
@@ -104,8 +99,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
             options.today = *day;
         } else if (arg == "--line-tickets") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             const auto count = stationd::ToInt(text);
             if (!count || *count < 0 || *count > 1000000) {
                 error = "--line-tickets wants a number from 0 to 1000000";
@@ -113,8 +107,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
             options.lineTickets = static_cast<int>(*count);
         } else if (arg == "--charset") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             options.charset = IsUtf8(text) ? std::string() : text;
             try {
                 stationd::FromUtf8("检票", options.charset.empty() ? "UTF-8" : options.charset);
@@ -123,14 +116,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 return false;
             }
         } else if (arg == "--tls-cert") {
-            if (!value(options.tlsCert))
-                return false;
+            if (!value(options.tlsCert)) return false;
         } else if (arg == "--tls-key") {
-            if (!value(options.tlsKey))
-                return false;
+            if (!value(options.tlsKey)) return false;
         } else if (arg == "--session-timeout") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             const auto minutes = stationd::ToInt(text);
             if (!minutes || *minutes < 0 || *minutes > 100000) {
                 error = "--session-timeout wants minutes from 0 to 100000";
@@ -146,8 +136,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         error = "--tls-cert and --tls-key go together";
         return false;
     }
-    if (options.today.empty())
-        options.today = stationd::RealToday();
+    if (options.today.empty()) options.today = stationd::RealToday();
     return true;
 }
 
@@ -192,8 +181,7 @@ void Serve(httplib::Server& server, const stationd::StationService& service, con
         const stationd::Reply reply =
             service.Handle({req.method, req.path, req.body, req.remote_addr, req.get_header_value("Cookie")});
         res.status = reply.status;
-        if (!reply.setCookie.empty())
-            res.set_header("Set-Cookie", reply.setCookie);
+        if (!reply.setCookie.empty()) res.set_header("Set-Cookie", reply.setCookie);
         SetContent(res, reply.body, reply.contentType, charset);
         const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
         LogRequest(req.remote_addr, req.path, reply, ms.count());
@@ -203,20 +191,17 @@ void Serve(httplib::Server& server, const stationd::StationService& service, con
     server.Put(".*", handle);
     server.Delete(".*", handle);
     server.set_error_handler([&charset](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty())
-            return;
+        if (!res.body.empty()) return;
         const auto page = stationd::ErrorPage(res.status, req.path + " 请求无法处理");
         SetContent(res, page.body, page.contentType, charset);
     });
     server.set_exception_handler([&charset](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         std::string detail = "服务器内部错误";
         try {
-            if (error)
-                std::rethrow_exception(error);
+            if (error) std::rethrow_exception(error);
         } catch (const std::exception& e) {
             detail += std::string("：") + e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         const auto page = stationd::ErrorPage(500, detail);
         res.status = 500;
         SetContent(res, page.body, page.contentType, charset);
@@ -254,8 +239,7 @@ int main(int argc, char** argv)
 
     try {
         stationd::PrepareDatabase(options.db, options.fresh, options.today, std::cerr);
-        if (options.lineTickets > 0)
-            stationd::AddLineWorkTickets(options.db, options.lineTickets, std::cerr);
+        if (options.lineTickets > 0) stationd::AddLineWorkTickets(options.db, options.lineTickets, std::cerr);
         const bool tls = !options.tlsCert.empty();
         const stationd::StationService service(options.db, stationd::DemoClock(options.today),
                                                {options.sessionTimeout, tls});
@@ -287,8 +271,8 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        std::cout << "stationd listening on " << (tls ? "https" : "http") << "://" << options.host << ":" << port << "/KtBusWeb/ (demo day "
-                  << options.today << ")" << std::endl;
+        std::cout << "stationd listening on " << (tls ? "https" : "http") << "://" << options.host << ":" << port
+                  << "/KtBusWeb/ (demo day " << options.today << ")" << std::endl;
         const bool clean = server.listen_after_bind();
         ended = true;
         pthread_kill(stopper.native_handle(), SIGTERM); // wakes the stopper when listening ended by itself

@@ -26,9 +26,8 @@ struct TicketColour {
 const std::vector<TicketColour>& TicketColours()
 {
     static const std::vector<TicketColour> colours = {
-        {"Q", QColor(0x2f, 0x6f, 0xd0)}, {"B", QColor(0x2f, 0xa0, 0x4f)},
-        {"Y", QColor(0xf0, 0x8c, 0x20)}, {"X", QColor(0x8a, 0x4f, 0xd0)},
-        {"M", QColor(0xe8, 0x6a, 0xa0)}, {"J", QColor(0x6b, 0x7d, 0x2a)},
+        {"Q", QColor(0x2f, 0x6f, 0xd0)}, {"B", QColor(0x2f, 0xa0, 0x4f)}, {"Y", QColor(0xf0, 0x8c, 0x20)},
+        {"X", QColor(0x8a, 0x4f, 0xd0)}, {"M", QColor(0xe8, 0x6a, 0xa0)}, {"J", QColor(0x6b, 0x7d, 0x2a)},
     };
     return colours;
 }
@@ -37,9 +36,9 @@ void DrawSeat(QPainter& p, const QColor& body)
 {
     p.setPen(QPen(body.darker(150), 2));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(10, 4, 28, 26), 6, 6);   // back rest
-    p.drawRoundedRect(QRectF(6, 28, 36, 14), 5, 5);   // cushion
-    p.drawRect(QRectF(4, 22, 5, 18));                 // arm rests
+    p.drawRoundedRect(QRectF(10, 4, 28, 26), 6, 6); // back rest
+    p.drawRoundedRect(QRectF(6, 28, 36, 14), 5, 5); // cushion
+    p.drawRect(QRectF(4, 22, 5, 18));               // arm rests
     p.drawRect(QRectF(39, 22, 5, 18));
 }
 
@@ -49,7 +48,7 @@ void DrawBerth(QPainter& p, const QColor& body)
     p.setBrush(body);
     p.drawRoundedRect(QRectF(4, 8, 40, 32), 4, 4);
     p.setBrush(body.lighter(160));
-    p.drawRoundedRect(QRectF(8, 12, 12, 24), 3, 3);  // pillow
+    p.drawRoundedRect(QRectF(8, 12, 12, 24), 3, 3); // pillow
 }
 
 void DrawPassenger(QPainter& p)
@@ -97,8 +96,7 @@ std::string JpegHex(const std::function<void(QPainter&)>& draw)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 85))
-        return {};
+    if (!image.save(&buffer, "JPG", 85)) return {};
     return bytes.toHex().toUpper().toStdString();
 }
 

@@ -16,8 +16,7 @@ public:
     void Rect(int x0, int y0, int x1, int y1, unsigned colour)
     {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                Put(x, y, colour);
+            for (int x = x0; x <= x1; ++x) Put(x, y, colour);
     }
 
     void Disc(double cx, double cy, double r, unsigned colour)
@@ -32,8 +31,7 @@ public:
 
     void Line(double ax, double ay, double bx, double by, double thickness, unsigned colour)
     {
-        Each([&](int x, int y) { return SegmentDistance(x + 0.5, y + 0.5, ax, ay, bx, by) <= thickness / 2; },
-             colour);
+        Each([&](int x, int y) { return SegmentDistance(x + 0.5, y + 0.5, ax, ay, bx, by) <= thickness / 2; }, colour);
     }
 
     std::string File() const { return BitmapFile(width_, height_, pixels_); }
@@ -44,22 +42,17 @@ private:
     {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x)
-                if (inside(x, y))
-                    Put(x, y, colour);
+                if (inside(x, y)) Put(x, y, colour);
     }
 
     void Put(int x, int y, unsigned colour)
     {
         // The top-left pixel stays white: it names the transparent colour.
-        if (x < 0 || y < 0 || x >= width_ || y >= height_ || (x == 0 && y == 0))
-            return;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || (x == 0 && y == 0)) return;
         pixels_[y * width_ + x] = colour;
     }
 
-    static double Distance(int x, int y, double cx, double cy)
-    {
-        return std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-    }
+    static double Distance(int x, int y, double cx, double cy) { return std::hypot(x + 0.5 - cx, y + 0.5 - cy); }
 
     static double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
     {
@@ -77,8 +70,7 @@ private:
 
 void PutLe(std::string& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 std::string FreeSeat()
@@ -102,18 +94,18 @@ std::string Check(unsigned colour)
 std::string Symbol(const std::string& state)
 {
     Canvas c(32, 32);
-    if (state == "1") {             // reserved
+    if (state == "1") { // reserved
         c.Disc(16, 16, 12, 0xF5C028);
         c.Ring(16, 16, 12, 2, 0xA07800);
-    } else if (state == "2") {      // sold, not checked
+    } else if (state == "2") { // sold, not checked
         c.Disc(16, 16, 7, 0x2F6FD0);
-    } else if (state == "3") {      // locked
+    } else if (state == "3") { // locked
         c.Line(6, 6, 26, 26, 5, 0xD02020);
         c.Line(26, 6, 6, 26, 5, 0xD02020);
-    } else if (state == "4") {      // kept by the station
+    } else if (state == "4") { // kept by the station
         c.Rect(6, 6, 25, 25, 0x707070);
         c.Rect(10, 10, 21, 21, 0xC8C8C8);
-    } else if (state == "5") {      // not for sale
+    } else if (state == "5") { // not for sale
         c.Disc(16, 16, 12, 0xD02020);
         c.Rect(8, 14, 23, 18, 0xFFFFFE);
     }
@@ -170,21 +162,16 @@ std::string ToHex(const std::string& bytes)
 std::string DemoJpegHex(const std::string& key)
 {
     for (const auto& picture : DemoJpegs())
-        if (key == picture.key)
-            return picture.hex;
+        if (key == picture.key) return picture.hex;
     return {};
 }
 
 std::string SeatStateBitmapHex(const std::string& state)
 {
-    if (state == "0")
-        return ToHex(FreeSeat());
-    if (state == "6")
-        return ToHex(Check(0xF08C20));
-    if (state == "7")
-        return ToHex(Check(0x1E9E3C));
-    if (state == "8")
-        return ToHex(Check(0x2F6FD0));
+    if (state == "0") return ToHex(FreeSeat());
+    if (state == "6") return ToHex(Check(0xF08C20));
+    if (state == "7") return ToHex(Check(0x1E9E3C));
+    if (state == "8") return ToHex(Check(0x2F6FD0));
     return ToHex(Symbol(state));
 }
 

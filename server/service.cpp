@@ -37,17 +37,13 @@ std::string HtmlEscape(const std::string& text)
     return out;
 }
 
-bool IsSecret(const std::string& name)
-{
-    return name == "userpwd" || name == "vehicle.gprs" || name == "secretKey";
-}
+bool IsSecret(const std::string& name) { return name == "userpwd" || name == "vehicle.gprs" || name == "secretKey"; }
 
 std::string LogParams(const FormParams& params)
 {
     std::string out;
     for (const auto& [name, value] : params) {
-        if (!out.empty())
-            out += ' ';
+        if (!out.empty()) out += ' ';
         out += name + "=" + (IsSecret(name) ? std::string("***") : value);
     }
     return out;
@@ -87,8 +83,7 @@ StationService::StationService(std::string databasePath, DemoClock clock, Servic
     AddBaseEndpoints(endpoints_);
     AddCheckEndpoints(endpoints_);
     AddSlipEndpoints(endpoints_);
-    for (std::size_t i = 0; i < endpoints_.size(); ++i)
-        byAddress_.emplace(endpoints_[i].address, i);
+    for (std::size_t i = 0; i < endpoints_.size(); ++i) byAddress_.emplace(endpoints_[i].address, i);
 }
 
 Database& StationService::ThreadDatabase() const
@@ -111,10 +106,8 @@ Reply StationService::Handle(const HttpCall& call) const
         return ErrorPage(404, "没有这个地址：" + path);
     const std::string address = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
     const auto found = byAddress_.find(address);
-    if (found == byAddress_.end())
-        return ErrorPage(404, "没有这个地址：" + address);
-    if (call.method != "POST")
-        return ErrorPage(405, "地址" + address + "只接受POST请求");
+    if (found == byAddress_.end()) return ErrorPage(404, "没有这个地址：" + address);
+    if (call.method != "POST") return ErrorPage(405, "地址" + address + "只接受POST请求");
     // The login filter: as a servlet application answers a request of nobody logged in.
     const std::string sessionId = SessionIdOf(call.cookie);
     if (!OpenWithoutSession(address) && !sessions_.Touch(ThreadDatabase(), sessionId))
@@ -141,8 +134,7 @@ Reply StationService::Handle(const HttpCall& call) const
 // carries an old session on); a logout ends it.
 void StationService::KeepSession(const std::string& address, const std::string& sessionId, Reply& reply) const
 {
-    if (reply.status != 200 || reply.flag != "1")
-        return;
+    if (reply.status != 200 || reply.flag != "1") return;
     if (address == "system/login") {
         Database& db = ThreadDatabase();
         sessions_.Close(db, sessionId);
@@ -176,10 +168,8 @@ Reply StationService::Answer(const Endpoint& endpoint, const Request& request) c
         sendTable = isQuery && endpoint.alwaysTable;
     }
     for (const auto& output : endpoint.outputs)
-        if (!HasOutput(answer, output))
-            SetOutput(answer, output, nullptr);
-    if (sendTable)
-        table.WriteTo(answer, endpoint.source);
+        if (!HasOutput(answer, output)) SetOutput(answer, output, nullptr);
+    if (sendTable) table.WriteTo(answer, endpoint.source);
     Reply reply;
     reply.contentType = "application/json;charset=utf-8";
     reply.body = answer.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -26,10 +26,10 @@ using Handler = std::function<void(Call&)>;
 
 struct Endpoint {
     std::string address;
-    std::string source;                // data source name of a query; empty for an execute
-    std::vector<std::string> outputs;  // output keys besides "flag" and "msg" (dotted allowed)
-    std::vector<Column> columns;       // a query's columns, also sent with an empty refusal
-    bool alwaysTable = false;          // the screen reads flag/msg after a successful open
+    std::string source;               // data source name of a query; empty for an execute
+    std::vector<std::string> outputs; // output keys besides "flag" and "msg" (dotted allowed)
+    std::vector<Column> columns;      // a query's columns, also sent with an empty refusal
+    bool alwaysTable = false;         // the screen reads flag/msg after a successful open
     Handler handler;
 };
 
@@ -42,9 +42,9 @@ struct Reply {
     int status = 200;
     std::string contentType;
     std::string body;
-    std::string flag;    // for the request log: the answer's flag, or the status
-    std::string params;  // for the request log: the parameters, secrets masked
-    std::string setCookie; // a Set-Cookie header: the session the staff login opened
+    std::string flag;        // for the request log: the answer's flag, or the status
+    std::string params;      // for the request log: the parameters, secrets masked
+    std::string setCookie;   // a Set-Cookie header: the session the staff login opened
     std::int64_t userId = 0; // the staff user a successful login answered
 };
 

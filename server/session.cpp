@@ -15,8 +15,7 @@ std::string NewSessionId()
     std::string id;
     for (int i = 0; i < 4; ++i) {
         std::uint32_t bits = source();
-        for (int j = 0; j < 8; ++j, bits >>= 4)
-            id.push_back(kDigits[bits & 0xF]);
+        for (int j = 0; j < 8; ++j, bits >>= 4) id.push_back(kDigits[bits & 0xF]);
     }
     return id;
 }
@@ -45,28 +44,23 @@ std::string Sessions::Open(Database& db, std::int64_t userId) const
 
 bool Sessions::Touch(Database& db, const std::string& id) const
 {
-    if (id.empty())
-        return false;
+    if (id.empty()) return false;
     const auto lastUsed = db.Int("SELECT lastused FROM httpsession WHERE id = ?", {id});
-    if (!lastUsed)
-        return false;
-    if (timeoutMinutes_ <= 0)
-        return true;
+    if (!lastUsed) return false;
+    if (timeoutMinutes_ <= 0) return true;
     const std::int64_t now = NowSeconds();
     if (now - *lastUsed > std::int64_t(timeoutMinutes_) * 60) {
         Close(db, id);
         return false;
     }
     // The idle clock is kept to the half minute, so a busy kiosk does not write on every request.
-    if (now - *lastUsed >= 30)
-        db.Run("UPDATE httpsession SET lastused = ? WHERE id = ?", {now, id});
+    if (now - *lastUsed >= 30) db.Run("UPDATE httpsession SET lastused = ? WHERE id = ?", {now, id});
     return true;
 }
 
 void Sessions::Close(Database& db, const std::string& id) const
 {
-    if (!id.empty())
-        db.Run("DELETE FROM httpsession WHERE id = ?", {id});
+    if (!id.empty()) db.Run("DELETE FROM httpsession WHERE id = ?", {id});
 }
 
 std::string SessionIdOf(const std::string& cookieHeader)
@@ -74,14 +68,11 @@ std::string SessionIdOf(const std::string& cookieHeader)
     const std::string name = std::string(kSessionCookie) + "=";
     std::size_t at = 0;
     while (at < cookieHeader.size()) {
-        while (at < cookieHeader.size() && (cookieHeader[at] == ' ' || cookieHeader[at] == ';'))
-            ++at;
+        while (at < cookieHeader.size() && (cookieHeader[at] == ' ' || cookieHeader[at] == ';')) ++at;
         const auto end = cookieHeader.find(';', at);
         const std::string pair = cookieHeader.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (pair.compare(0, name.size(), name) == 0)
-            return pair.substr(name.size());
-        if (end == std::string::npos)
-            break;
+        if (pair.compare(0, name.size(), name) == 0) return pair.substr(name.size());
+        if (end == std::string::npos) break;
         at = end + 1;
     }
     return {};

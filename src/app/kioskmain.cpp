@@ -17,8 +17,8 @@
 #include "core/dmpublic.h"
 #include "core/logobj.h"
 #include "core/pluginmgr.h"
-#include "core/unattended.h"
 #include "core/sysservice.h"
+#include "core/unattended.h"
 #include "kiosk/frmmainnew.h"
 #include "kiosk/idcardreader.h"
 #include "platform/inifile.h"
@@ -37,7 +37,8 @@ const auto g_started = std::chrono::steady_clock::now();
 void ReportStartupTime(TFrmMainNew& window)
 {
     QTimer::singleShot(0, &window, [] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_started);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_started);
         std::fprintf(stderr, "kiosk: main window shown %lld ms after start\n", static_cast<long long>(ms.count()));
     });
 }

@@ -20,13 +20,20 @@ KioskOptions ParseKioskOptions(int argc, char** argv)
             }
             out = argv[++i];
         };
-        if (a == "--home") value(o.home);
-        else if (a == "--screenshot") value(o.screenshot);
-        else if (a == "--quit") o.quitAfterScreenshot = true;
-        else if (a == "--unattended") o.unattended = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--check") o.check = true;
+        if (a == "--home")
+            value(o.home);
+        else if (a == "--screenshot")
+            value(o.screenshot);
+        else if (a == "--quit")
+            o.quitAfterScreenshot = true;
+        else if (a == "--unattended")
+            o.unattended = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--check")
+            o.check = true;
     }
     if (o.home.empty())
         if (const char* env = std::getenv("KIOSK_HOME"); env && *env) o.home = env;

@@ -59,12 +59,17 @@ private:
 // The kiosk's log, with every line also kept for the check's report.
 class TCheckLog : public TInterfacedObject<ILog> {
 public:
-    TCheckLog(std::shared_ptr<Said> said, std::shared_ptr<ISysInfo> info) : said_(std::move(said)), file_(std::move(info)) {}
+    TCheckLog(std::shared_ptr<Said> said, std::shared_ptr<ISysInfo> info)
+        : said_(std::move(said)), file_(std::move(info))
+    {}
     void LogOperation(const std::string& module, const std::string& action, const std::string& content) override
     {
         file_.LogOperation(module, action, content);
     }
-    void LogReserved(const std::string& a, const std::string& b, const std::string& c) override { file_.LogReserved(a, b, c); }
+    void LogReserved(const std::string& a, const std::string& b, const std::string& c) override
+    {
+        file_.LogReserved(a, b, c);
+    }
     void WriteLog(const std::string& text) override
     {
         said_->push_back(text);
@@ -95,12 +100,14 @@ class TCheckServices {
 public:
     TCheckServices(const std::shared_ptr<Said>& said)
     {
-        Replace(IDialog::IID, [said] { return TIntfFactory::Create(IDialog::IID, [said](IInterfacePtr& obj) {
-                                       obj = std::make_shared<TCheckDialog>(said);
-                                   }); });
-        Replace(ILog::IID, [said] { return TIntfFactory::Create(ILog::IID, [said](IInterfacePtr& obj) {
-                                    obj = std::make_shared<TCheckLog>(said, GetSysInfo());
-                                }); });
+        Replace(IDialog::IID, [said] {
+            return TIntfFactory::Create(IDialog::IID,
+                                        [said](IInterfacePtr& obj) { obj = std::make_shared<TCheckDialog>(said); });
+        });
+        Replace(ILog::IID, [said] {
+            return TIntfFactory::Create(
+                ILog::IID, [said](IInterfacePtr& obj) { obj = std::make_shared<TCheckLog>(said, GetSysInfo()); });
+        });
         Replace(IMainForm::IID, [this] { return TObjFactoryEx::Create({IMainForm::IID}, &mainForm_); });
     }
     ~TCheckServices()
@@ -134,15 +141,17 @@ std::string Joined(const std::vector<std::string>& texts, const char* separator)
 }
 
 // The failure's own text: what the requests said, else the fallback.
-std::string SaidOr(const Said& said, const std::string& fallback) { return said.empty() ? fallback : Joined(said, "；"); }
+std::string SaidOr(const Said& said, const std::string& fallback)
+{
+    return said.empty() ? fallback : Joined(said, "；");
+}
 
 class TSelfCheck {
 public:
     TSelfCheck(const std::string& appFolder, const TCheckPrinters& printers)
-        : appFolder_(appFolder), iniName_(appFolder + "App.ini"), printers_(printers),
-          said_(std::make_shared<Said>()), services_(said_)
-    {
-    }
+        : appFolder_(appFolder), iniName_(appFolder + "App.ini"), printers_(printers), said_(std::make_shared<Said>()),
+          services_(said_)
+    {}
 
     std::vector<TCheckResult> Run()
     {
@@ -230,7 +239,8 @@ private:
 
     Outcome SlipPrinter()
     {
-        if (printers_.standIn) return {false, "结算单将存为PDF文件：" + (std::filesystem::path(appFolder_) / "prints").string()};
+        if (printers_.standIn)
+            return {false, "结算单将存为PDF文件：" + (std::filesystem::path(appFolder_) / "prints").string()};
         if (!loggedIn_) return {false, "未登录，取不到结算单模板"};
         const std::string name = SlipTemplateName();
         TKestPrint engine(nullptr, name, DMPublic()->jcon, *printers_.platform);

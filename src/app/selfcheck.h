@@ -13,9 +13,9 @@ namespace kiosk {
 class IPrintPlatform;
 
 struct TCheckResult {
-    std::string item;  // what was checked
+    std::string item; // what was checked
     bool ok = false;
-    std::string text;  // what was found when it passed, the failure's own text otherwise
+    std::string text; // what was found when it passed, the failure's own text otherwise
 };
 
 struct TCheckPrinters {

@@ -24,11 +24,8 @@ std::string Joined(const std::vector<std::string>& texts)
 
 TStartupRetry::TStartupRetry(TPluginMgr& pluginMgr, TFrmMainNew& mainWindow, const TUnattendedSettings& settings,
                              std::function<void()> started, QObject* parent)
-    : QObject(parent),
-      pluginMgr_(pluginMgr),
-      mainWindow_(mainWindow),
-      backoff_(settings.retrySeconds, settings.retryMaxSeconds),
-      started_(std::move(started))
+    : QObject(parent), pluginMgr_(pluginMgr), mainWindow_(mainWindow),
+      backoff_(settings.retrySeconds, settings.retryMaxSeconds), started_(std::move(started))
 {
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &TStartupRetry::Try);
@@ -40,7 +37,7 @@ void TStartupRetry::Try()
 {
     if (page_.isVisible()) {
         page_.ShowTrying();
-        page_.repaint();  // the try blocks the thread; the page says so first
+        page_.repaint(); // the try blocks the thread; the page says so first
     }
     std::vector<std::string> texts;
     if (RunChecks(texts)) {

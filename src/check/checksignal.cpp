@@ -33,10 +33,7 @@ void TCheckFlash::Flash(const QColor& colour)
     timer_->start();
 }
 
-void TCheckFlash::FollowField()
-{
-    setGeometry(field_->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin));
-}
+void TCheckFlash::FollowField() { setGeometry(field_->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin)); }
 
 bool TCheckFlash::eventFilter(QObject* watched, QEvent* event)
 {
@@ -63,8 +60,7 @@ void TCheckFlash::paintEvent(QPaintEvent*)
 TCheckSignal::TCheckSignal(QWidget* ticketField, const std::string& appPath, QObject* parent)
     : QObject(parent), flash_(new TCheckFlash(ticketField)), ownPlayer_(new TCheckSoundPlayer(appPath, this)),
       player_(ownPlayer_)
-{
-}
+{}
 
 void TCheckSignal::Show(TCheckSound result)
 {

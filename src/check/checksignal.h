@@ -24,7 +24,7 @@ public:
     explicit TCheckFlash(QWidget* field);
 
     static constexpr int kFlashMs = 1000;
-    static constexpr int kMargin = 5;   // of colour around the field, inside the layout's spacing
+    static constexpr int kMargin = 5; // of colour around the field, inside the layout's spacing
 
     void Flash(const QColor& colour);
     // The colour of the flash showing now, invalid when none shows.

@@ -13,11 +13,11 @@
 #include "check/frmcheck_p.h"
 #include "check/scannerreopen.h"
 #include "check/tcomm.h"
-#include "core/unattended.h"
 #include "core/dmpublic.h"
 #include "core/login.h"
 #include "core/sharedops.h"
 #include "core/sysservice.h"
+#include "core/unattended.h"
 #include "data/answerflag.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
@@ -268,15 +268,16 @@ void TFrmCheck::DeclareDataSets()
 
     jsonClientDataSetsch.SetQueryAddress("system/tavrelSchedule");
     jsonClientDataSetsch.SetDataSourceName("helpmap");
-    for (const char* name : {"departdate", "vehicleid", "reportorgid"}) AddParam(jsonClientDataSetsch, ftString, name, ptInput);
+    for (const char* name : {"departdate", "vehicleid", "reportorgid"})
+        AddParam(jsonClientDataSetsch, ftString, name, ptInput);
     jsonClientDataSetsch.AfterScroll = [this](TDataSet&) { jsonClientDataSetschAfterScroll(); };
 
     jscdQrySchVehicle.SetQueryAddress("checkticket/qryScheduleplan");
     jscdQrySchVehicle.SetDataSourceName("planlist");
-    for (const char* name : {"departdate", "reportorgid", "checkstationid", "filter_INS_ss!departstationid",
-                             "filter_EQL_vr!id", "filter_EQB_ss!isdeparted", "filter_GES_ss!departtime",
-                             "filter_INS_ta!id", "filter_EQL_sp!endstationid", "filter_EQB_ss!isreported",
-                             "filter_EQL_sp!scheduleid", "filter_EQL_vr!vehicleid"})
+    for (const char* name :
+         {"departdate", "reportorgid", "checkstationid", "filter_INS_ss!departstationid", "filter_EQL_vr!id",
+          "filter_EQB_ss!isdeparted", "filter_GES_ss!departtime", "filter_INS_ta!id", "filter_EQL_sp!endstationid",
+          "filter_EQB_ss!isreported", "filter_EQL_sp!scheduleid", "filter_EQL_vr!vehicleid"})
         AddParam(jscdQrySchVehicle, ftString, name, ptInput);
 
     jscdQryCheckeds.SetQueryAddress("checkticket/queryCheckedticket");
@@ -286,7 +287,8 @@ void TFrmCheck::DeclareDataSets()
 
     jcdscheckticketno.SetSaveAddress("checkticket/checkisschedule");
     jcdscheckticketno.SetDataSourceName("dataSet");
-    for (const char* name : {"ticketno", "vehiclereportid", "departdate"}) AddParam(jcdscheckticketno, ftString, name, ptInput);
+    for (const char* name : {"ticketno", "vehiclereportid", "departdate"})
+        AddParam(jcdscheckticketno, ftString, name, ptInput);
     AddAnswerFlagParams(jcdscheckticketno, ftString);
 
     jscdCheckByTicketno.SetSaveAddress("checkticket/checkbyTicketno");
@@ -467,10 +469,7 @@ void TFrmCheck::FormClose()
 
 // ---------------------------------------------------------------- schedules
 
-DateTime TFrmCheck::DepartDate() const
-{
-    return FromQDate(DpDepartDate->date());
-}
+DateTime TFrmCheck::DepartDate() const { return FromQDate(DpDepartDate->date()); }
 
 void TFrmCheck::DpDepartDateChange() { OpenScheduleList(DepartDate()); }
 
@@ -617,10 +616,7 @@ void TFrmCheck::KestEdtTicketNOChange()
     RunPendingScans();
 }
 
-std::string TFrmCheck::CurrentReportId() const
-{
-    return jscdQrySchVehicle.FieldByName("vehiclereportid").AsString();
-}
+std::string TFrmCheck::CurrentReportId() const { return jscdQrySchVehicle.FieldByName("vehiclereportid").AsString(); }
 
 bool TFrmCheck::PreCheckPasses(const std::string& ticketno)
 {
@@ -649,7 +645,8 @@ void TFrmCheck::CheckTicket(const std::string& ticketno)
     jscdCheckByTicketno.Close();
     jscdCheckByTicketno.ParamByName("checkstationid").SetAsString(std::to_string(User().StationID));
     jscdCheckByTicketno.ParamByName("vehiclereportid").SetAsString(CurrentReportId());
-    jscdCheckByTicketno.ParamByName("islazycheck").SetAsBoolean(jscdQrySchVehicle.FieldByName("isdeparted").AsBoolean());
+    jscdCheckByTicketno.ParamByName("islazycheck")
+        .SetAsBoolean(jscdQrySchVehicle.FieldByName("isdeparted").AsBoolean());
     jscdCheckByTicketno.ParamByName("ip").SetAsString(GetSysInfo()->LocalHostAddress());
     jscdCheckByTicketno.ParamByName("ticketno").SetAsString(ticketno);
     jscdCheckByTicketno.ParamByName("ticketentrance").SetAsString(KestHCobEntrance->Text());
@@ -708,7 +705,8 @@ void TFrmCheck::RunPendingScans()
     const QByteArray next = pendingScans_.front();
     pendingScans_.pop_front();
     // Later, from the event loop, so a burst of scans does not nest checks on the stack.
-    QMetaObject::invokeMethod(this, [this, next] { Comm1ReceiveData(next); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, next] { Comm1ReceiveData(next); }, Qt::QueuedConnection);
 }
 
 void TFrmCheck::OnScannerLost(const QString& reason)

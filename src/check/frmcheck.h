@@ -241,11 +241,11 @@ private:
     std::string comk;
     int BaudRate = 9600;
     bool cominitsuc = false;
-    TScannerReopen* scannerReopen_ = nullptr;  // unattended: a lost port is opened again
+    TScannerReopen* scannerReopen_ = nullptr; // unattended: a lost port is opened again
     int stopminute = 0;
     TSeatPlanChecked* SeatPlanC = nullptr;
     std::unique_ptr<TSeatPicHelp> checktickethelp;
-    TKestPrint* billPrint = nullptr;          // made on the first print, owned by the form
+    TKestPrint* billPrint = nullptr; // made on the first print, owned by the form
     std::shared_ptr<TPrintValues> printValue;
     std::shared_ptr<TPrintRows> multiplelist;
     std::string originaldepartinvoicesno;
@@ -255,13 +255,13 @@ private:
     IPrintPlatform* printers_ = nullptr;
     std::unique_ptr<IPrintPlatform> ownPrinters_;
     int closeDelayAfterPrint_ = 5000;
-    bool printedClosing_ = false;            // a slip was printed; the screen closes soon
+    bool printedClosing_ = false; // a slip was printed; the screen closes soon
 
-    TCheckSignal* checkSignal_ = nullptr;   // the sound and colour of each check's result
+    TCheckSignal* checkSignal_ = nullptr; // the sound and colour of each check's result
     bool formShown_ = false;
     bool closing_ = false;
-    bool checking_ = false;                 // a ticket check is running
-    std::deque<QByteArray> pendingScans_;   // scans that came during a check, in order
+    bool checking_ = false;               // a ticket check is running
+    std::deque<QByteArray> pendingScans_; // scans that came during a check, in order
 };
 
 // The check window of the newest login; nullptr before the first.

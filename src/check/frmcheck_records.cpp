@@ -103,8 +103,8 @@ void TFrmCheck::CreateSlipsTab()
     });
 
     auto* row = new QHBoxLayout(top);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label9, DpDepartByInV, lbl1, dtpDpDepartByInVend, BitBtn3, BitBtn4,
-                                                     BitBtn2, BitBtn6, repickprint, BitBtn5})
+    for (QWidget* w : std::initializer_list<QWidget*>{Label9, DpDepartByInV, lbl1, dtpDpDepartByInVend, BitBtn3,
+                                                      BitBtn4, BitBtn2, BitBtn6, repickprint, BitBtn5})
         row->addWidget(w);
     row->addStretch(1);
 
@@ -217,7 +217,8 @@ void TFrmCheck::DeclareRecordDataSets()
 
     jscdQryReportSchs.SetQueryAddress("checkticket/QryReportSchs");
     jscdQryReportSchs.SetDataSourceName("departinvoicesMap");
-    for (const char* name : {"departdate", "vehicleid", "printorgid"}) AddParam(jscdQryReportSchs, ftString, name, ptInput);
+    for (const char* name : {"departdate", "vehicleid", "printorgid"})
+        AddParam(jscdQryReportSchs, ftString, name, ptInput);
     jscdQryReportSchs.AfterScroll = [this](TDataSet&) { jscdQryReportSchsAfterScroll(); };
 
     jscdqryTicketsellsByVehicle.SetQueryAddress("checkticket/qryTicketsellsByVehicle");

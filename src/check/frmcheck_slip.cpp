@@ -9,9 +9,9 @@
 #include "check/frmdialogs.h"
 #include "core/dmpublic.h"
 #include "data/answerflag.h"
-#include "print/qt/qtprintplatform.h"
 #include "platform/exception.h"
 #include "platform/textutil.h"
+#include "print/qt/qtprintplatform.h"
 #include "widgets/screentext.h"
 
 namespace kiosk {
@@ -37,7 +37,8 @@ std::string Text(const TDataSet& ds, const char* field) { return ds.FieldByName(
 void TFrmCheck::DeclareSlipDataSets()
 {
     TjsonConnection* jcon = &DMPublic()->jcon;
-    for (TjsonClientDataSet* ds : {&jcdscurbillinuse, &jcdsDepartinvoice, &jcdsResultSave, &jscdQryDeductfees, &jcdsQryDetail})
+    for (TjsonClientDataSet* ds :
+         {&jcdscurbillinuse, &jcdsDepartinvoice, &jcdsResultSave, &jscdQryDeductfees, &jcdsQryDetail})
         ds->SetRemoteServer(jcon);
 
     jcdscurbillinuse.SetSaveAddress("bill/initBillNo");
@@ -189,13 +190,20 @@ void TFrmCheck::printInvoice(const std::string& departinvoicesno, bool isreprint
     stopminute = 0;
     TSlipSchedule schedule;
     if (isreprint) {
-        schedule = {std::to_string(scheduleplanidrep), std::to_string(vehiclereportidrep), schedulecoderep, departdaterep,
-                    departtimerep, departstationrep, endstationrep, routenamerep};
+        schedule = {std::to_string(scheduleplanidrep),
+                    std::to_string(vehiclereportidrep),
+                    schedulecoderep,
+                    departdaterep,
+                    departtimerep,
+                    departstationrep,
+                    endstationrep,
+                    routenamerep};
     } else {
         if (!jscdQrySchVehicle.Active() || jscdQrySchVehicle.IsEmpty()) return;
         const TDataSet& plan = jscdQrySchVehicle;
-        schedule = {Text(plan, "id"), Text(plan, "vehiclereportid"), Text(plan, "code"), Text(plan, "departdate"),
-                    Text(plan, "departtime"), Text(plan, "departstation"), Text(plan, "endstation"), Text(plan, "routename")};
+        schedule = {Text(plan, "id"),         Text(plan, "vehiclereportid"), Text(plan, "code"),
+                    Text(plan, "departdate"), Text(plan, "departtime"),      Text(plan, "departstation"),
+                    Text(plan, "endstation"), Text(plan, "routename")};
     }
     SlipPrinter();
     try {
@@ -235,9 +243,9 @@ void TFrmCheck::printSupplement()
     if (!jscdQrySchVehicle.Active() || jscdQrySchVehicle.IsEmpty()) return;
     const TDataSet& plan = jscdQrySchVehicle;
     // The schedule code is the one the check tab shows.
-    const TSlipSchedule schedule{Text(plan, "id"),          Text(plan, "vehiclereportid"), KestEdtSch->Text(),
-                                 Text(plan, "departdate"),  Text(plan, "departtime"),      Text(plan, "departstation"),
-                                 Text(plan, "endstation"),  Text(plan, "routename")};
+    const TSlipSchedule schedule{Text(plan, "id"),         Text(plan, "vehiclereportid"), KestEdtSch->Text(),
+                                 Text(plan, "departdate"), Text(plan, "departtime"),      Text(plan, "departstation"),
+                                 Text(plan, "endstation"), Text(plan, "routename")};
     SlipPrinter();
     try {
         jcdsResultSave.Close();

@@ -25,7 +25,7 @@ public:
 
     // Set by the caller before the form is shown.
     std::string departinvoicesno;
-    std::string departdate;   // "yyyy-mm-dd"
+    std::string departdate; // "yyyy-mm-dd"
     std::int64_t reportid = 0;
     std::int64_t scheduleplanid = 0;
 

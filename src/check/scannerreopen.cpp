@@ -59,7 +59,7 @@ bool TScannerReopen::TryOpen(const std::string& name)
         comm_.SetCommName(name);
         comm_.StartComm();
     } catch (const std::exception&) {
-        return false;  // the node is back but not ready yet: the next round tries again
+        return false; // the node is back but not ready yet: the next round tries again
     }
     timer_.stop();
     emit Reopened(QString::fromStdString(SerialDeviceName(name)));

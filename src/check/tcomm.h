@@ -53,7 +53,7 @@ private:
     int baudRate_ = 9600;
     bool opened_ = false;
     QThread thread_;
-    TCommWorker* worker_ = nullptr;  // lives in thread_, deleted when it finishes
+    TCommWorker* worker_ = nullptr; // lives in thread_, deleted when it finishes
 };
 
 } // namespace kiosk

@@ -133,8 +133,8 @@ std::vector<std::string> ConfigurationProblems(const std::string& appFolder)
     std::vector<std::string> problems =
         IniFileProblems(appFolder + "App.ini", "App.ini", {"server", "userinfo"}, "按缺省设置运行");
     if (const std::string port = PortProblem(appFolder + "App.ini"); !port.empty()) problems.push_back(port);
-    for (std::string& p : IniFileProblems(appFolder + "PrintConfig.ini", "PrintConfig.ini", {},
-                                          "打印时按缺省的模板名称建立"))
+    for (std::string& p :
+         IniFileProblems(appFolder + "PrintConfig.ini", "PrintConfig.ini", {}, "打印时按缺省的模板名称建立"))
         problems.push_back(std::move(p));
     for (std::string& p : LogFolderProblems(appFolder)) problems.push_back(std::move(p));
     return problems;

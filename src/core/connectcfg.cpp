@@ -100,7 +100,7 @@ bool TConnectCFG::ReadEncoded(const std::string& iniName)
         ReadTransport(ini);
         return true;
     } catch (const std::exception&) {
-        return false;  // no cipher service in this system: the plain form is read
+        return false; // no cipher service in this system: the plain form is read
     }
 }
 

@@ -10,9 +10,8 @@ namespace kiosk {
 
 void RegisterCoreServices(const std::string& appFolder)
 {
-    TSingletonFactory::Create(ISysInfo::IID, [appFolder](IInterfacePtr& obj) {
-        obj = std::make_shared<TSysInfoObj>(appFolder);
-    });
+    TSingletonFactory::Create(ISysInfo::IID,
+                              [appFolder](IInterfacePtr& obj) { obj = std::make_shared<TSysInfoObj>(appFolder); });
     TIntfFactory::Create(ILogin::IID, [](IInterfacePtr& obj) { obj = std::make_shared<TLogin>(); });
     TIntfFactory::Create(IConnectCFG::IID, [](IInterfacePtr& obj) { obj = std::make_shared<TConnectCFG>(); });
     TIntfFactory::Create(ILog::IID, [](IInterfacePtr& obj) { obj = std::make_shared<TLogObj>(GetSysInfo()); });

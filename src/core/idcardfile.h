@@ -19,7 +19,7 @@ struct TIDCardFields {
     std::string FID;
     std::string FDep;
     std::optional<DateTime> FVld_S;
-    std::optional<DateTime> FVld_E;  // empty for a card valid for an unlimited period ("长期")
+    std::optional<DateTime> FVld_E; // empty for a card valid for an unlimited period ("长期")
     std::string FNewAddr;
 };
 

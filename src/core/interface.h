@@ -30,10 +30,7 @@ class TInterfacedBase : public virtual IInterface {};
 template <typename... Is>
 class TInterfacedObject : public TInterfacedBase, public Is... {
 public:
-    bool Implements(const TGUID& iid) const override
-    {
-        return iid == IInterface::IID || ((iid == Is::IID) || ...);
-    }
+    bool Implements(const TGUID& iid) const override { return iid == IInterface::IID || ((iid == Is::IID) || ...); }
 };
 
 // The object as interface `I`, or empty when it does not serve `I`.

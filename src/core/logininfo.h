@@ -24,8 +24,8 @@ struct TLoginUserInfo {
     std::int64_t departmentID = 0;
     std::string departmentName;
     std::int64_t StationID = 0;
-    std::map<std::string, std::string> curBillNo;    // bill type code → next bill number
-    std::map<std::string, std::int64_t> curBillNum;  // bill type code → bills left
+    std::map<std::string, std::string> curBillNo;   // bill type code → next bill number
+    std::map<std::string, std::int64_t> curBillNum; // bill type code → bills left
 
     // Takes `num` bills of type `bill`: advances the next number (zero-padded to the old
     // length, never cut) and lowers the count. Shows the error and answers false when the

@@ -72,7 +72,8 @@ void TLogObj::AppendToFile(const std::string& fileName, const std::string& line)
     const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     const int err = errno;
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) throw EInOutError("无法写入日志文件" + fileName + "：" + std::strerror(written ? errno : err));
+    if (!written || !closed)
+        throw EInOutError("无法写入日志文件" + fileName + "：" + std::strerror(written ? errno : err));
 }
 
 void TLogObj::WriteLogFmt(std::string_view format, std::initializer_list<std::string_view> args)

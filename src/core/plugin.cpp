@@ -17,21 +17,18 @@ std::string JoinedText(const std::vector<std::string>& lines)
 
 TSubfunction::TSubfunction(const std::string& key, std::string describe)
     : TSubfunction(TGUID::FromText(key), std::move(describe))
-{
-}
+{}
 
 TFunctionPermission::TFunctionPermission(const TGUID& key, TParameterList parameter, std::string menuname, bool enable,
                                          std::string describe)
     : key(key), parameter(std::move(parameter)), menuname(std::move(menuname)), describe(std::move(describe)),
       enable(enable)
-{
-}
+{}
 
 TFunctionPermission::TFunctionPermission(const std::string& key, TParameterList parameter, std::string menuname,
                                          bool enable, std::string describe)
     : TFunctionPermission(TGUID::FromText(key), std::move(parameter), std::move(menuname), enable, std::move(describe))
-{
-}
+{}
 
 void TFunctionPermission::addorsetSubFunction(const TGUID& key, bool enable, const std::string& describe)
 {

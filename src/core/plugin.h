@@ -47,9 +47,11 @@ public:
 class TSubfunctionPermission : public TSubfunction {
 public:
     TSubfunctionPermission(const TGUID& key, bool enable, std::string describe)
-        : TSubfunction(key, std::move(describe)), enable(enable) {}
+        : TSubfunction(key, std::move(describe)), enable(enable)
+    {}
     TSubfunctionPermission(const std::string& key, bool enable, std::string describe)
-        : TSubfunction(key, std::move(describe)), enable(enable) {}
+        : TSubfunction(key, std::move(describe)), enable(enable)
+    {}
     bool enable;
 };
 

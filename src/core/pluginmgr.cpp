@@ -10,8 +10,7 @@
 
 namespace kiosk {
 
-TPluginMgr::TPluginMgr(IMainForm* mainForm, std::string appFolder)
-    : appFolder_(std::move(appFolder))
+TPluginMgr::TPluginMgr(IMainForm* mainForm, std::string appFolder) : appFolder_(std::move(appFolder))
 {
     mainFormFactory_ = TObjFactoryEx::Create({IMainForm::IID}, mainForm);
     regPluginFactory_ = TObjFactoryEx::Create({IRegPlugin::IID}, this);

@@ -18,8 +18,8 @@ class IRegPlugin : public virtual IInterface {
 public:
     static inline const TGUID IID = TGUID::FromText("{A25F04F6-9587-4060-B837-D1632ACBCDC0}");
     virtual void registerFunctionPermission(const std::string& packagename, const std::string& functionGUID,
-                                            const TParameterList& parameter, bool enable,
-                                            const std::string& menuname, const std::string& describe) = 0;
+                                            const TParameterList& parameter, bool enable, const std::string& menuname,
+                                            const std::string& describe) = 0;
     virtual void registerSubFunctionPermission(const std::string& packagename, const std::string& functionGUID,
                                                const TParameterList& parameter, const std::string& subFunctionGUID,
                                                bool enable, const std::string& menuname,
@@ -60,11 +60,12 @@ public:
                                     const TParameterList& parameter, bool enable, const std::string& menuname,
                                     const std::string& describe) override;
     void registerSubFunctionPermission(const std::string& packagename, const std::string& functionGUID,
-                                       const TParameterList& parameter, const std::string& subFunctionGUID,
-                                       bool enable, const std::string& menuname, const std::string& describe) override;
+                                       const TParameterList& parameter, const std::string& subFunctionGUID, bool enable,
+                                       const std::string& menuname, const std::string& describe) override;
     TFunctionPermission* getFunctionPermission(const IFunctionItemPtr& functionitem,
                                                const TParameterList& parameter) override;
-    TFunctionPermission* getFunctionPermission(const std::string& functionkey, const TParameterList& parameter) override;
+    TFunctionPermission* getFunctionPermission(const std::string& functionkey,
+                                               const TParameterList& parameter) override;
     TFunctionPermission* getFunctionPermission(const TGUID& functionkey, const TParameterList& parameter) override;
     void exec(const TGUID&, const TParameterList&) override {}
 

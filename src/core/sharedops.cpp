@@ -42,7 +42,7 @@ bool SetRealClock(const DateTime& local)
     parts.tm_min = local.Minute();
     parts.tm_sec = local.Second();
     parts.tm_isdst = -1;
-    const time_t utc = mktime(&parts);  // the machine's time zone turns local into universal time
+    const time_t utc = mktime(&parts); // the machine's time zone turns local into universal time
     if (utc == static_cast<time_t>(-1)) return false;
     const timespec ts{utc, static_cast<long>(local.Msec()) * 1000000L};
     return clock_settime(CLOCK_REALTIME, &ts) == 0;
@@ -61,7 +61,7 @@ std::string DefaultRouteInterface()
 {
     std::ifstream routes("/proc/net/route");
     std::string line;
-    std::getline(routes, line);  // the column titles
+    std::getline(routes, line); // the column titles
     std::string best;
     long bestMetric = -1;
     while (std::getline(routes, line)) {

@@ -44,14 +44,14 @@ struct LocalHost {
 
 // What the choice of the kiosk's address is made from, IPv4 in dotted decimal.
 struct HostAddresses {
-    std::vector<std::string> ofName;        // the addresses the machine's name resolves to, in order
-    std::string ofDefaultRoute;             // the address of the interface carrying the default route
-    std::vector<std::string> ofInterfaces;  // the addresses of the interfaces that are up, in order
+    std::vector<std::string> ofName;       // the addresses the machine's name resolves to, in order
+    std::string ofDefaultRoute;            // the address of the interface carrying the default route
+    std::vector<std::string> ofInterfaces; // the addresses of the interfaces that are up, in order
 };
 bool IsLoopbackAddress(std::string_view address);
 std::string ChooseHostAddress(const HostAddresses& addresses);
 using HostLookup = std::function<LocalHost()>;
 LocalHost FindLocalHost();
-void SetHostLookup(HostLookup lookup);  // empty restores the real one
+void SetHostLookup(HostLookup lookup); // empty restores the real one
 
 } // namespace kiosk

@@ -17,8 +17,7 @@ std::unique_ptr<TSysFactoryManager>& ManagerSlot()
 
 void RefuseTaken(const TGUID& iid)
 {
-    if (FactoryManager().Exists(iid))
-        throw Exception(Format("接口%s已存在，不能重复注册！", {iid.ToString()}));
+    if (FactoryManager().Exists(iid)) throw Exception(Format("接口%s已存在，不能重复注册！", {iid.ToString()}));
 }
 
 } // namespace
@@ -147,10 +146,7 @@ ISysFactoryPtr TSysFactoryList::GetFactory(const TGUID& iid) const
     return f;
 }
 
-void TSysFactoryList::Remove(const ISysFactoryPtr& factory)
-{
-    std::erase(items_, factory);
-}
+void TSysFactoryList::Remove(const ISysFactoryPtr& factory) { std::erase(items_, factory); }
 
 void TSysFactoryManager::RegisterFactory(const ISysFactoryPtr& factory) { FSysFactoryList.Add(factory); }
 

@@ -39,8 +39,7 @@ void SetUnattendedSettings(const TUnattendedSettings& settings) { Current() = se
 
 TRetryBackoff::TRetryBackoff(int firstSeconds, int maxSeconds)
     : next_(std::max(1, firstSeconds)), max_(std::max(next_, maxSeconds))
-{
-}
+{}
 
 int TRetryBackoff::Next()
 {

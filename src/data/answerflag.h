@@ -13,7 +13,7 @@ namespace kiosk {
 void AddAnswerFlagParams(TDataSet& ds, TFieldType flagType);
 
 struct TAnswerFlag {
-    bool succeeded = false;   // "flag" is 1
+    bool succeeded = false; // "flag" is 1
     std::string msg;
 };
 

@@ -16,7 +16,7 @@ namespace kiosk {
 
 namespace {
 
-constexpr const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 iconv_t AsIconv(void* p) { return p ? static_cast<iconv_t>(p) : kNoConverter; }
@@ -90,7 +90,7 @@ void TCharsetDecoder::Open(std::string_view charset)
 {
     const std::string upper = UpperCase(charset);
     if (converter_ && upper == charset_) {
-        iconv(AsIconv(converter_), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        iconv(AsIconv(converter_), nullptr, nullptr, nullptr, nullptr); // back to the initial state
         return;
     }
     if (converter_) iconv_close(AsIconv(converter_));
@@ -143,7 +143,7 @@ std::size_t TCharsetDecoder::ConvertOne(const char* in, std::size_t left, std::s
         out.append(buffer, sizeof buffer - toLeft);
         return window;
     }
-    out.append(kReplacement);  // a byte the charset does not know
+    out.append(kReplacement); // a byte the charset does not know
     return 1;
 }
 
@@ -181,7 +181,8 @@ void TCharsetDecoder::ConvertWithIconv(std::string& text, std::string& out)
     while (true) {
         char* to = out.data() + written;
         std::size_t toLeft = out.size() - written;
-        const std::size_t rc = inLeft ? iconv(cd, &in, &inLeft, &to, &toLeft) : iconv(cd, nullptr, nullptr, &to, &toLeft);
+        const std::size_t rc =
+            inLeft ? iconv(cd, &in, &inLeft, &to, &toLeft) : iconv(cd, nullptr, nullptr, &to, &toLeft);
         written = out.size() - toLeft;
         if (rc != static_cast<std::size_t>(-1)) {
             if (inLeft == 0) break;
@@ -224,7 +225,7 @@ std::optional<std::string> LenientToStrictJson(std::string_view text)
 {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
-    builder["collectComments"] = false;  // read over, not written back
+    builder["collectComments"] = false; // read over, not written back
     builder["allowTrailingCommas"] = true;
     builder["allowSingleQuotes"] = true;
     builder["failIfExtra"] = true;
@@ -237,7 +238,7 @@ std::optional<std::string> LenientToStrictJson(std::string_view text)
         if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors) || !value.isObject())
             return std::nullopt;
     } catch (const std::exception&) {
-        return std::nullopt;  // nested deeper than any answer is
+        return std::nullopt; // nested deeper than any answer is
     }
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";

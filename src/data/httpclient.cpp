@@ -76,7 +76,8 @@ std::size_t THttpClient::OnBody(char* data, std::size_t size, std::size_t count,
         t->tooLarge = true;
         return 0;
     }
-    if (body.capacity() < body.size() + n + kPadding) body.reserve(std::max(body.capacity() * 2, body.size() + n + kPadding));
+    if (body.capacity() < body.size() + n + kPadding)
+        body.reserve(std::max(body.capacity() * 2, body.size() + n + kPadding));
     body.append(data, n);
     return n;
 }
@@ -135,7 +136,8 @@ THttpAnswer THttpClient::Post(const std::string& url, std::string_view body, con
     }
     const CURLcode code = curl_easy_perform(h);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw Exception(Format("服务器返回的数据超过%sMB，已拒绝接收", {IntToStr(std::int64_t(options.MaxAnswerBytes >> 20))}));
+        throw Exception(
+            Format("服务器返回的数据超过%sMB，已拒绝接收", {IntToStr(std::int64_t(options.MaxAnswerBytes >> 20))}));
     if (code != CURLE_OK) {
         const std::string text = error_[0] ? std::string(error_) : std::string(curl_easy_strerror(code));
         throw Exception("无法连接服务器:" + text);

@@ -60,8 +60,8 @@ private:
 
     void* curl_;
     void* headers_;
-    std::string caFile_;         // the CA file the handle was given last
-    std::string defaultCaFile_;  // libcurl's own CA bundle
+    std::string caFile_;        // the CA file the handle was given last
+    std::string defaultCaFile_; // libcurl's own CA bundle
     char error_[256];
 };
 

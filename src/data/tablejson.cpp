@@ -213,7 +213,8 @@ std::string TTableJSon::XMLFromJSon(std::string_view /*ProviderName*/, std::stri
     if (Trim(Json).empty()) return {};
     simdjson::dom::parser parser;
     const element doc = Parse(parser, Json);
-    std::string xml = R"(<?xml version="1.0" encoding="gb2312" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)";
+    std::string xml =
+        R"(<?xml version="1.0" encoding="gb2312" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)";
     simdjson::dom::array cols, data;
     if (Member(doc, "Cols").get_array().get(cols)) throw Exception("表格的“Cols”不是JSON数组");
     if (Member(doc, "Data").get_array().get(data)) throw Exception("表格的“Data”不是JSON数组");
@@ -229,7 +230,8 @@ std::string TTableJSon::XMLFromJSon(std::string_view /*ProviderName*/, std::stri
         simdjson::dom::object members;
         if (row.get_object().get(members) || members.size() == 0) continue;
         xml += "<ROW ";
-        for (auto member : members) xml += " " + std::string(member.key) + "=\"" + XmlAttribute(TextOf(member.value)) + "\"";
+        for (auto member : members)
+            xml += " " + std::string(member.key) + "=\"" + XmlAttribute(TextOf(member.value)) + "\"";
         xml += " />";
     }
     xml += "</ROWDATA></DATAPACKET>";

@@ -69,8 +69,14 @@ Column ColumnOf(TField& field)
         c.low = std::numeric_limits<int>::min();
         c.high = std::numeric_limits<int>::max();
         break;
-    case ftSmallint: c.low = -32768; c.high = 32767; break;
-    case ftWord: c.low = 0; c.high = 65535; break;
+    case ftSmallint:
+        c.low = -32768;
+        c.high = 32767;
+        break;
+    case ftWord:
+        c.low = 0;
+        c.high = 65535;
+        break;
     default: break;
     }
     return c;
@@ -235,8 +241,10 @@ public:
         if (position < slots_.size() && slots_[position].first == key) return slots_[position].second;
         const auto found = byName_.find(LowerCase(key));
         const int index = found == byName_.end() ? -1 : found->second;
-        if (position < slots_.size()) slots_[position] = {key, index};
-        else slots_.emplace_back(key, index);
+        if (position < slots_.size())
+            slots_[position] = {key, index};
+        else
+            slots_.emplace_back(key, index);
         return index;
     }
 
@@ -325,8 +333,10 @@ int FieldSize(std::string_view name, element lengths)
     case element_type::INT64: length = std::int64_t(entry); break;
     case element_type::DOUBLE: {
         const double d = double(entry);
-        if (std::trunc(d) != d || std::fabs(d) > 2e9) length = std::numeric_limits<std::int64_t>::max();
-        else length = static_cast<std::int64_t>(d);
+        if (std::trunc(d) != d || std::fabs(d) > 2e9)
+            length = std::numeric_limits<std::int64_t>::max();
+        else
+            length = static_cast<std::int64_t>(d);
         break;
     }
     case element_type::STRING:
@@ -345,11 +355,11 @@ TFieldDef FieldOfServerType(std::string_view name, const std::string& typeName, 
     TFieldDef def;
     def.Name = std::string(name);
     static const std::pair<const char*, TFieldType> fixed[] = {
-        {"BigDecimal", ftFloat}, {"Float", ftFloat},       {"float", ftFloat},     {"Double", ftFloat},
-        {"double", ftFloat},     {"BigInteger", ftLargeint}, {"Long", ftLargeint}, {"long", ftLargeint},
-        {"Byte", ftInteger},     {"byte", ftInteger},      {"int", ftInteger},     {"short", ftInteger},
-        {"Integer", ftInteger},  {"Short", ftInteger},     {"Boolean", ftBoolean}, {"boolean", ftBoolean},
-        {"Date", ftDate},        {"Timestamp", ftDateTime}, {"byte[]", ftBlob},
+        {"BigDecimal", ftFloat}, {"Float", ftFloat},         {"float", ftFloat},     {"Double", ftFloat},
+        {"double", ftFloat},     {"BigInteger", ftLargeint}, {"Long", ftLargeint},   {"long", ftLargeint},
+        {"Byte", ftInteger},     {"byte", ftInteger},        {"int", ftInteger},     {"short", ftInteger},
+        {"Integer", ftInteger},  {"Short", ftInteger},       {"Boolean", ftBoolean}, {"boolean", ftBoolean},
+        {"Date", ftDate},        {"Timestamp", ftDateTime},  {"byte[]", ftBlob},
     };
     for (const auto& [server, type] : fixed) {
         if (typeName == server) {
@@ -368,7 +378,7 @@ void CreateFieldDefs(TDataSet& cds, element types, element lengths)
     if (types.get_object().get(object)) throw Exception("字段类型不是JSON对象");
     cds.Close();
     TFieldDefs defs;
-    std::unordered_set<std::string> names;  // letter case folded, as field names compare
+    std::unordered_set<std::string> names; // letter case folded, as field names compare
     names.reserve(object.size());
     for (auto member : object) {
         if (!names.insert(LowerCase(member.key)).second) throw Exception(Format("字段“%s”重复", {member.key}));

@@ -106,10 +106,7 @@ std::string EncodeXmlText(std::string_view text, TFieldType dataType)
     }
 }
 
-std::string Base64Text(std::string_view text)
-{
-    return Base64(text);
-}
+std::string Base64Text(std::string_view text) { return Base64(text); }
 
 std::string Base64Lines(std::string_view text)
 {

@@ -12,10 +12,7 @@ namespace kiosk::tablejson {
 
 namespace {
 
-[[noreturn]] void BadPacket(std::string_view what)
-{
-    throw Exception(Format("XML数据包格式有误：%s", {what}));
-}
+[[noreturn]] void BadPacket(std::string_view what) { throw Exception(Format("XML数据包格式有误：%s", {what})); }
 
 std::string DecodeEntities(std::string_view text)
 {
@@ -29,11 +26,16 @@ std::string DecodeEntities(std::string_view text)
         const std::size_t end = text.find(';', i);
         if (end == std::string_view::npos) BadPacket(text);
         const std::string_view entity = text.substr(i + 1, end - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
         else if (entity.size() > 1 && entity[0] == '#') {
             std::int64_t code = 0;
             const bool hex = entity[1] == 'x' || entity[1] == 'X';
@@ -48,9 +50,12 @@ std::string DecodeEntities(std::string_view text)
             }
             if (code <= 0 || code > 0x10FFFF) BadPacket(entity);
             const auto cp = static_cast<std::uint32_t>(code);
-            if (cp < 0x80) out += static_cast<char>(cp);
-            else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-            else if (cp < 0x10000) {
+            if (cp < 0x80)
+                out += static_cast<char>(cp);
+            else if (cp < 0x800) {
+                out += static_cast<char>(0xC0 | (cp >> 6));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
                 out += static_cast<char>(0xE0 | (cp >> 12));
                 out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 out += static_cast<char>(0x80 | (cp & 0x3F));
@@ -91,13 +96,18 @@ std::vector<std::pair<std::string, std::string>> Attributes(std::string_view tag
 TFieldType PacketFieldType(const std::string& name)
 {
     static const std::map<std::string, TFieldType> xmlNames = {
-        {"string", ftString}, {"string.uni", ftWideString}, {"i1", ftSmallint}, {"i2", ftSmallint},
-        {"i4", ftInteger},    {"i8", ftLargeint},           {"ui1", ftWord},    {"ui2", ftWord},
-        {"ui4", ftLargeint},  {"r8", ftFloat},              {"fixed", ftBCD},   {"boolean", ftBoolean},
-        {"date", ftDate},     {"time", ftTime},             {"datetime", ftDateTime}, {"bin.hex", ftBlob},
+        {"string", ftString},     {"string.uni", ftWideString},
+        {"i1", ftSmallint},       {"i2", ftSmallint},
+        {"i4", ftInteger},        {"i8", ftLargeint},
+        {"ui1", ftWord},          {"ui2", ftWord},
+        {"ui4", ftLargeint},      {"r8", ftFloat},
+        {"fixed", ftBCD},         {"boolean", ftBoolean},
+        {"date", ftDate},         {"time", ftTime},
+        {"datetime", ftDateTime}, {"bin.hex", ftBlob},
     };
     if (const auto it = xmlNames.find(name); it != xmlNames.end()) return it->second;
-    if (const auto type = FieldTypeFromName(name); type && *type != ftUnknown) return *type == ftAutoInc ? ftInteger : *type;
+    if (const auto type = FieldTypeFromName(name); type && *type != ftUnknown)
+        return *type == ftAutoInc ? ftInteger : *type;
     throw Exception(Format("未知的字段类型“%s”", {name}));
 }
 
@@ -109,7 +119,8 @@ std::vector<std::string_view> Elements(std::string_view xml, std::string_view na
     open.append(name);
     for (std::size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at + 1)) {
         const std::size_t start = at + open.size();
-        if (start < xml.size() && static_cast<unsigned char>(xml[start]) > ' ' && xml[start] != '/' && xml[start] != '>')
+        if (start < xml.size() && static_cast<unsigned char>(xml[start]) > ' ' && xml[start] != '/' &&
+            xml[start] != '>')
             continue;
         const std::size_t end = xml.find('>', start);
         if (end == std::string_view::npos) BadPacket(name);
@@ -131,12 +142,16 @@ TDataPacket DataPacketFromXml(std::string_view xml)
         std::string name, type;
         std::int64_t width = 0;
         for (const auto& [key, value] : Attributes(tag)) {
-            if (key == "attrname") name = value;
-            else if (key == "fieldtype") type = value;
-            else if (SameText(key, "WIDTH")) TryStrToInt64(value, width);
+            if (key == "attrname")
+                name = value;
+            else if (key == "fieldtype")
+                type = value;
+            else if (SameText(key, "WIDTH"))
+                TryStrToInt64(value, width);
         }
         if (name.empty()) BadPacket(tag);
-        packet.fieldDefs.Add(name, PacketFieldType(type), static_cast<int>(std::clamp<std::int64_t>(width, 0, 0x7fffffff)));
+        packet.fieldDefs.Add(name, PacketFieldType(type),
+                             static_cast<int>(std::clamp<std::int64_t>(width, 0, 0x7fffffff)));
     }
     const std::size_t rowsStart = xml.find("<ROWDATA", fieldsEnd);
     if (rowsStart == std::string_view::npos) return packet;

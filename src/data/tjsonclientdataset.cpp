@@ -22,10 +22,7 @@ std::string Quoted(const std::string& text)
 
 TjsonClientDataSet::TjsonClientDataSet(std::string name) : TDataSet(std::move(name)), providerName_(NewGuidText()) {}
 
-TjsonClientDataSet::~TjsonClientDataSet()
-{
-    SetRemoteServer(nullptr);
-}
+TjsonClientDataSet::~TjsonClientDataSet() { SetRemoteServer(nullptr); }
 
 void TjsonClientDataSet::SetRemoteServer(TjsonConnection* connection)
 {
@@ -59,7 +56,8 @@ void TjsonClientDataSet::InternalOpen()
     if (MasterSource()) {
         if (FMasterLinkField.empty() || (!Trim(masterFields_).empty() && Trim(FMasterLinkField) != Trim(masterFields_)))
             FMasterLinkField = masterFields_;
-        if (FChildLinkField.empty() || (!Trim(IndexFieldNames()).empty() && Trim(FChildLinkField) != Trim(IndexFieldNames())))
+        if (FChildLinkField.empty() ||
+            (!Trim(IndexFieldNames()).empty() && Trim(FChildLinkField) != Trim(IndexFieldNames())))
             FChildLinkField = IndexFieldNames();
     }
     int recsOut = 0;
@@ -100,15 +98,9 @@ void TjsonClientDataSet::DoAfterOpen()
     TDataSet::DoAfterOpen();
 }
 
-void TjsonClientDataSet::InternalClose()
-{
-    FFieldsValue.clear();
-}
+void TjsonClientDataSet::InternalClose() { FFieldsValue.clear(); }
 
-void TjsonClientDataSet::Execute()
-{
-    Connection().AS_Execute(providerName_, commandText_, Params());
-}
+void TjsonClientDataSet::Execute() { Connection().AS_Execute(providerName_, commandText_, Params()); }
 
 // ---------------------------------------------------------------- guards and record copies
 
@@ -178,8 +170,10 @@ bool TjsonClientDataSet::IsUnique(const std::string& locateField, const std::str
     TDataSet snapshot;
     snapshot.SetData(cloneData_);
     if (MasterSource() && !MasterSource()->IsEmpty()) {
-        const auto masterNames = datasetdetail::SplitFieldNames(FMasterLinkField.empty() ? masterFields_ : FMasterLinkField);
-        const auto childNames = datasetdetail::SplitFieldNames(FChildLinkField.empty() ? IndexFieldNames() : FChildLinkField);
+        const auto masterNames =
+            datasetdetail::SplitFieldNames(FMasterLinkField.empty() ? masterFields_ : FMasterLinkField);
+        const auto childNames =
+            datasetdetail::SplitFieldNames(FChildLinkField.empty() ? IndexFieldNames() : FChildLinkField);
         std::string filter;
         for (std::size_t i = 0; i < masterNames.size() && i < childNames.size(); ++i) {
             const TField* master = MasterSource()->FindField(masterNames[i]);
@@ -226,7 +220,8 @@ void TjsonClientDataSet::ApplyUpdatesStep(const TDelta& delta, int maxErrors)
     TjsonConnection& connection = Connection();
     Fire(BeforeApplyUpdates);
     if (commitProvider_.empty()) commitProvider_ = providerName_;
-    if (TField* key = FindField(keyField_.empty() ? "id" : keyField_)) key->SetProviderFlags(key->ProviderFlags() | pfInKey);
+    if (TField* key = FindField(keyField_.empty() ? "id" : keyField_))
+        key->SetProviderFlags(key->ProviderFlags() | pfInKey);
     int errorCount = 0;
     TAppServerResult result = connection.AS_ApplyUpdates(commitProvider_, delta, maxErrors, errorCount);
     if (errorCount != 0) throw Exception(result.Text);

@@ -21,10 +21,7 @@ constexpr const char* kBadData = "服务器传输的数据格式有误！";
 // library's.
 constexpr const char* kOutOfMemory = "内存不足，无法载入服务器返回的数据！";
 
-Exception MissingKey(std::string_view key)
-{
-    return Exception("返回值中不存在“" + std::string(key) + "”参数");
-}
+Exception MissingKey(std::string_view key) { return Exception("返回值中不存在“" + std::string(key) + "”参数"); }
 
 // The detail of an error page: the text between the first "<pre>" and the "</pre>" after it,
 // or the whole answer when it has no "<pre>".
@@ -95,8 +92,7 @@ bool HasNonBlankMessage(object answer, std::string& msg)
 
 TjsonConnection::TjsonConnection(std::string name)
     : name_(std::move(name)), parser_(std::make_unique<simdjson::dom::parser>())
-{
-}
+{}
 
 TjsonConnection::~TjsonConnection()
 {
@@ -130,10 +126,7 @@ void TjsonConnection::Register(TjsonClientDataSet* dataSet)
     if (std::find(dataSets_.begin(), dataSets_.end(), dataSet) == dataSets_.end()) dataSets_.push_back(dataSet);
 }
 
-void TjsonConnection::Unregister(TjsonClientDataSet* dataSet)
-{
-    std::erase(dataSets_, dataSet);
-}
+void TjsonConnection::Unregister(TjsonClientDataSet* dataSet) { std::erase(dataSets_, dataSet); }
 
 TjsonClientDataSet* TjsonConnection::FindProvider(std::string_view providerName) const
 {

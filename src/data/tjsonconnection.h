@@ -130,9 +130,18 @@ public:
     std::string AS_RowRequest(const std::string& ProviderName, const std::string& Row, int RequestType) override;
 
 protected:
-    virtual void DoAfterCommitUpdates() { if (AfterCommitUpdates) AfterCommitUpdates(*this); }
-    virtual void DoBeforeCommitUpdates() { if (BeforeCommitUpdates) BeforeCommitUpdates(*this); }
-    virtual void DoStateChange() { if (OnStateChange) OnStateChange(*this); }
+    virtual void DoAfterCommitUpdates()
+    {
+        if (AfterCommitUpdates) AfterCommitUpdates(*this);
+    }
+    virtual void DoBeforeCommitUpdates()
+    {
+        if (BeforeCommitUpdates) BeforeCommitUpdates(*this);
+    }
+    virtual void DoStateChange()
+    {
+        if (OnStateChange) OnStateChange(*this);
+    }
 
 private:
     friend class TjsonClientDataSet;

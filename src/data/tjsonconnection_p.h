@@ -25,8 +25,7 @@ public:
         c_.ForgetLargeAnswer();
         try {
             c_.SetState(csDisconnect);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     RequestScope(const RequestScope&) = delete;
     RequestScope& operator=(const RequestScope&) = delete;

@@ -16,10 +16,7 @@ using simdjson::dom::object;
 
 namespace {
 
-Exception MissingKey(std::string_view key)
-{
-    return Exception("返回值中不存在“" + std::string(key) + "”参数");
-}
+Exception MissingKey(std::string_view key) { return Exception("返回值中不存在“" + std::string(key) + "”参数"); }
 
 std::string ReadAll(const std::string& path)
 {
@@ -58,10 +55,7 @@ struct DeltaField {
     TProviderFlags flags;
 };
 
-std::string ValueText(const Value& v, TFieldType type)
-{
-    return EncodeFieldText(dataconv::AsString(v, type), type);
-}
+std::string ValueText(const Value& v, TFieldType type) { return EncodeFieldText(dataconv::AsString(v, type), type); }
 
 } // namespace
 
@@ -83,7 +77,9 @@ std::string DeltaText(const TDelta& delta, const TjsonClientDataSet& requesting)
     std::vector<std::pair<std::string, std::string>> remembered;
     int n = 0;
     auto key = [&](const std::string& field) { return prefix + "[" + std::to_string(n) + "]." + field; };
-    auto head = [&](int opertype) { return prefix + "[" + std::to_string(n) + "].opertype=" + std::to_string(opertype); };
+    auto head = [&](int opertype) {
+        return prefix + "[" + std::to_string(n) + "].opertype=" + std::to_string(opertype);
+    };
     for (const TDeltaRecord& row : delta.records) {
         std::string posted;
         switch (row.status) {
@@ -107,7 +103,10 @@ std::string DeltaText(const TDelta& delta, const TjsonClientDataSet& requesting)
                 const std::string k = key(f.name), v = ValueText(row.values[std::size_t(f.deltaIndex)], f.type);
                 bool replaced = false;
                 for (auto& [rk, rv] : remembered)
-                    if (rk == k) { rv = v; replaced = true; }
+                    if (rk == k) {
+                        rv = v;
+                        replaced = true;
+                    }
                 if (!replaced) remembered.emplace_back(k, v);
             }
             for (const auto& [k, v] : remembered) posted += "&" + k + "=" + v;
@@ -236,8 +235,10 @@ void TjsonConnection::FolderQuery(TjsonClientDataSet& ds, const std::string& bod
 
 void TjsonConnection::AddDeltaJSON(std::string_view ADeltaJSON)
 {
-    if (ADeltaJSON.empty()) deltaJSON_.clear();
-    else deltaJSON_ += ADeltaJSON;
+    if (ADeltaJSON.empty())
+        deltaJSON_.clear();
+    else
+        deltaJSON_ += ADeltaJSON;
 }
 
 std::string TjsonConnection::ProviderNamesOfDataSets() const
@@ -282,8 +283,10 @@ void TjsonConnection::ApplyUpdates()
         for (TjsonClientDataSet* ds : std::vector<TjsonClientDataSet*>(dataSets_)) {
             if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
             if (!ds->Active() || ds->ChangeCount() == 0) continue;
-            if (batchUpdates_) ds->ApplyDelta();
-            else ds->ApplyUpdates(0);
+            if (batchUpdates_)
+                ds->ApplyDelta();
+            else
+                ds->ApplyUpdates(0);
         }
         CommitUpdates();
     } catch (...) {

@@ -44,8 +44,7 @@ bool IsNumericType(TFieldType type) { return IsIntegerType(type) || IsFloatType(
 
 TDataSetTableModel::TDataSetTableModel(QObject* parent)
     : QAbstractTableModel(parent), link_(std::make_unique<Link>(*this))
-{
-}
+{}
 
 TDataSetTableModel::~TDataSetTableModel() = default;
 
@@ -139,12 +138,11 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     if (!value) return {};
     try {
         switch (role) {
-        case Qt::DisplayRole:
-            return ToQString(dataconv::AsString(*value, ColumnField(index.column())->DataType()));
+        case Qt::DisplayRole: return ToQString(dataconv::AsString(*value, ColumnField(index.column())->DataType()));
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(Qt::AlignVCenter |
-                                       (IsNumericType(ColumnField(index.column())->DataType()) ? Qt::AlignRight
-                                                                                              : Qt::AlignLeft));
+            return QVariant::fromValue(
+                Qt::AlignVCenter |
+                (IsNumericType(ColumnField(index.column())->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
         case RawValueRole: return RawVariant(*value);
         default: return {};
         }

@@ -25,12 +25,11 @@ struct TKtColumn {
     TKtColumn(std::string fieldName, std::string title, int width = 0, bool visible = true, TKtFooter footer = {})
         : FieldName(std::move(fieldName)), Title(std::move(title)), Width(width), Visible(visible),
           Footer(std::move(footer))
-    {
-    }
+    {}
 
     std::string FieldName;
-    std::string Title;   // caption of the title; the field name when empty
-    int Width = 0;       // pixels; 0 keeps the grid's default width
+    std::string Title; // caption of the title; the field name when empty
+    int Width = 0;     // pixels; 0 keeps the grid's default width
     bool Visible = true;
     TKtFooter Footer;
 };

@@ -193,8 +193,10 @@ void TKtDbgridEh::SetAutoSetCtrlKey(bool value)
 // unless the clear-selection option is off (AutoSetCtrlKey), when every click adds or removes.
 void TKtDbgridEh::ApplySelectionMode()
 {
-    if (!multiSelect_) setSelectionMode(SingleSelection);
-    else setSelectionMode(ctrlKey_ ? MultiSelection : ExtendedSelection);
+    if (!multiSelect_)
+        setSelectionMode(SingleSelection);
+    else
+        setSelectionMode(ctrlKey_ ? MultiSelection : ExtendedSelection);
 }
 
 TKtSortMarker TKtDbgridEh::SortMarker(int column) const
@@ -256,8 +258,10 @@ void TKtDbgridEh::SortByColumn(int column)
     ds->AddIndex(name, name, ixCaseInsensitive | (marker == smDescending ? ixDescending : 0u));
     ds->SetIndexName(name);
 
-    if (marker == smNone) horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    else horizontalHeader()->setSortIndicator(column, marker == smAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (marker == smNone)
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        horizontalHeader()->setSortIndicator(column, marker == smAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // ---------------------------------------------------------------- digit-key jump
@@ -323,9 +327,9 @@ void TKtDbgridEh::FollowDataSetCursor(int row)
         while (column < model_->columnCount() && isColumnHidden(column)) ++column;
         if (column < model_->columnCount()) {
             const QModelIndex index = model_->index(row, column);
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                         (RowSelect() ? QItemSelectionModel::Rows
-                                                                      : QItemSelectionModel::NoUpdate));
+            selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect |
+                           (RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
             scrollTo(index);
         }
     }

@@ -10,9 +10,9 @@
 namespace kiosk {
 
 struct TCardRecord {
-    int result = 0;            // 0: the card was read
-    std::int64_t serial = 0;   // the card's serial number
-    std::string cardNo;        // the card number (8-bit text)
+    int result = 0;          // 0: the card was read
+    std::int64_t serial = 0; // the card's serial number
+    std::string cardNo;      // the card number (8-bit text)
 };
 
 class ICardNotify : public virtual IInterface {

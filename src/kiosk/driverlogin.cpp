@@ -221,7 +221,7 @@ void TFrmMainNew::SetUpLoginRequest()
 
 TFrmMainNew::~TFrmMainNew()
 {
-    if (FrmCheck && FrmCheck == lastCheck_) FrmCheck = nullptr;  // it goes with this window
+    if (FrmCheck && FrmCheck == lastCheck_) FrmCheck = nullptr; // it goes with this window
     if (!initIdcard) return;
     try {
         TIDCardReader::GetInstance()->removeObserver(this);
@@ -294,12 +294,13 @@ void TFrmMainNew::KestVehicleExit() { leavetype = 1; }
 void TFrmMainNew::KestVehicleIdChange()
 {
     if (KestVehicle->Id() <= 0) return;
-    QMetaObject::invokeMethod(this, [this] { ReportingErrors([this] { VehicleLogin(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ReportingErrors([this] { VehicleLogin(); }); }, Qt::QueuedConnection);
 }
 
 void TFrmMainNew::keyboardClick(QPushButton* Sender)
 {
-    QLineEdit* target = leavetype == 1 ? static_cast<QLineEdit*>(KestVehicle)
+    QLineEdit* target = leavetype == 1   ? static_cast<QLineEdit*>(KestVehicle)
                         : leavetype == 2 ? static_cast<QLineEdit*>(edtUserpwd)
                                          : nullptr;
     if (!target || !Sender) return;

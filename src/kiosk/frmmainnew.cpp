@@ -40,7 +40,7 @@ QPixmap DrawnBackground()
 TFrmMainNew::TFrmMainNew(MainWindowOptions options, QWidget* parent) : QWidget(parent)
 {
     setObjectName("FrmMainNew");
-    setProperty("kioskMainForm", true);  // the application's main form, for the card reader
+    setProperty("kioskMainForm", true); // the application's main form, for the card reader
     setWindowTitle("自助检票打单系统");
     setFont(KioskFont(35));
 
@@ -110,7 +110,7 @@ void TFrmMainNew::CreateStatusBar(bool visible)
 void TFrmMainNew::LayOutLoginTab()
 {
     Image1->setGeometry(TabSheet1->rect());
-    if (!pnlLogin) return;  // not made yet
+    if (!pnlLogin) return; // not made yet
     const int titleTop = TabSheet1->height() / 12;
     Label4->setGeometry(0, titleTop, TabSheet1->width(), 90);
     // The login panel under the title, centred; on a small window it takes what is left.

@@ -33,8 +33,8 @@ namespace kiosk {
 class TFrmCheck;
 
 struct MainWindowOptions {
-    bool showStatusBar = false;  // App.ini [ui] statusbar=1
-    QString backgroundFile;      // a picture for the login tab; empty or unreadable: the drawn one
+    bool showStatusBar = false; // App.ini [ui] statusbar=1
+    QString backgroundFile;     // a picture for the login tab; empty or unreadable: the drawn one
     // Unattended: an ID card reader that cannot be opened is no box but a line on the login
     // screen, and the reader is tried again every readerRetrySeconds.
     bool unattended = false;
@@ -85,7 +85,7 @@ public:
     // An IC card read with result 0 logs its vehicle's driver in.
     void CardNotify(const TCardRecord& card) override;
 
-    QFrame* pnlLogin = nullptr;  // the white panel over the background that holds the login
+    QFrame* pnlLogin = nullptr; // the white panel over the background that holds the login
     QLabel* LabPinfo;
     QLabel* Label1;
     QLabel* Label2;
@@ -108,8 +108,8 @@ public:
     QPushButton* BitBtnkeyok;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
-    QLabel* LabReader;       // "身份证读卡器未连接" while an unattended kiosk waits for its reader
-    QTimer* tmrReader;       // tries the reader again while that line shows
+    QLabel* LabReader; // "身份证读卡器未连接" while an unattended kiosk waits for its reader
+    QTimer* tmrReader; // tries the reader again while that line shows
     TjsonClientDataSet jscdQryVehicle{"jscdQryVehicle"};
 
     // Number of a contactless IC card while its login runs; empty otherwise.

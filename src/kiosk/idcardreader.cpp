@@ -74,8 +74,8 @@ bool TIDCardReader::OpenDevice(bool hintWhenCantCon)
         return true;
     }
     if (hintWhenCantCon) {
-        QMessageBox box(QMessageBox::NoIcon, "提示", "连接身份证读卡器失败,请连接好后,重新打开本模块！", QMessageBox::Ok,
-                        QApplication::activeWindow());
+        QMessageBox box(QMessageBox::NoIcon, "提示", "连接身份证读卡器失败,请连接好后,重新打开本模块！",
+                        QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
     sdk_.CloseComm();
@@ -114,7 +114,7 @@ bool TIDCardReader::HasObserver(IIDCardfound* observer) const
 
 bool TIDCardReader::Eligible(const Observer& o)
 {
-    if (!o.form) return false;  // the form is gone
+    if (!o.form) return false; // the form is gone
     if (!o.onlyWhenActive) return true;
     QWidget* form = o.form->window();
     if (!form->isVisible() || !form->isEnabled()) return false;

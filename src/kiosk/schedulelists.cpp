@@ -81,7 +81,9 @@ void TFrmMainNew::TabSheet2Show()
         jscdQrySchStatus.Close();
         const auto user = GetSysInfo()->LoginUserInfo();
         // Before a staff login there is no station: the list stays empty.
-        jscdQrySchStatus.Params().ParamByName("departstationid").SetAsString(std::to_string(user ? user->StationID : 0));
+        jscdQrySchStatus.Params()
+            .ParamByName("departstationid")
+            .SetAsString(std::to_string(user ? user->StationID : 0));
         jscdQrySchStatus.Open();
     });
 }

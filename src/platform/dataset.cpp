@@ -42,10 +42,7 @@ bool SameValues(const std::vector<Value>& edited, const TRecordValues& stored)
 
 // ---------------------------------------------------------------- data links
 
-TDataLink::~TDataLink()
-{
-    SetDataSet(nullptr);
-}
+TDataLink::~TDataLink() { SetDataSet(nullptr); }
 
 void TDataLink::SetDataSet(TDataSet* dataSet)
 {
@@ -333,14 +330,13 @@ void TDataSet::RebuildView(std::size_t keepRecord)
             return;
         }
     }
-    if (view_.empty()) cur_ = -1;
-    else cur_ = std::clamp(cur_, 0, static_cast<int>(view_.size()) - 1);
+    if (view_.empty())
+        cur_ = -1;
+    else
+        cur_ = std::clamp(cur_, 0, static_cast<int>(view_.size()) - 1);
 }
 
-std::size_t TDataSet::CurrentStorage() const
-{
-    return cur_ < 0 ? kNone : view_[static_cast<std::size_t>(cur_)];
-}
+std::size_t TDataSet::CurrentStorage() const { return cur_ < 0 ? kNone : view_[static_cast<std::size_t>(cur_)]; }
 
 void TDataSet::ReserveRecords(std::size_t count)
 {
@@ -363,7 +359,8 @@ void TDataSet::AddIndex(std::string name, std::string fields, TIndexOptions opti
 
 void TDataSet::DeleteIndex(std::string_view name)
 {
-    const auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const TIndexDef& d) { return SameText(d.Name, name); });
+    const auto it =
+        std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const TIndexDef& d) { return SameText(d.Name, name); });
     if (it == indexDefs_.end()) throw Exception(Format("找不到索引“%s”", {name}));
     const bool wasActive = SameText(indexName_, name);
     indexDefs_.erase(it);
@@ -373,7 +370,8 @@ void TDataSet::DeleteIndex(std::string_view name)
 void TDataSet::SetIndexName(std::string name)
 {
     if (!name.empty()) {
-        const auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const TIndexDef& d) { return SameText(d.Name, name); });
+        const auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(),
+                                     [&](const TIndexDef& d) { return SameText(d.Name, name); });
         if (it == indexDefs_.end()) throw Exception(Format("找不到索引“%s”", {name}));
         if (Active())
             for (const auto& f : SplitFieldNames(it->Fields)) FieldByName(f);
@@ -431,8 +429,10 @@ void TDataSet::SetFiltered(bool value)
 void TDataSet::CheckBrowseMode()
 {
     if (state_ != dsEdit && state_ != dsInsert) return;
-    if (modified_) Post();
-    else Cancel();
+    if (modified_)
+        Post();
+    else
+        Cancel();
 }
 
 void TDataSet::MoveTo(int viewIndex)
@@ -541,7 +541,9 @@ bool TDataSet::RecordMatches(const TRecordData& record, const std::vector<int>& 
             std::string w = wanted.ToText();
             const bool ci = (options & loCaseInsensitive) != 0;
             if (options & loPartialKey) {
-                if (s.size() < w.size() || datasetdetail::CompareValues(Value(s.substr(0, w.size())), Value(w), ci) != 0) return false;
+                if (s.size() < w.size() ||
+                    datasetdetail::CompareValues(Value(s.substr(0, w.size())), Value(w), ci) != 0)
+                    return false;
             } else if (datasetdetail::CompareValues(Value(s), Value(w), ci) != 0) {
                 return false;
             }
@@ -732,8 +734,10 @@ bool TDataSet::Delete()
     if (r.status == usInserted) {
         std::size_t next = kNone;
         const auto pos = static_cast<std::size_t>(cur_);
-        if (pos + 1 < view_.size()) next = view_[pos + 1];
-        else if (pos > 0) next = view_[pos - 1];
+        if (pos + 1 < view_.size())
+            next = view_[pos + 1];
+        else if (pos > 0)
+            next = view_[pos - 1];
         if (next != kNone && next > storage) --next;
         records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(storage));
         RebuildView(next);
@@ -741,8 +745,10 @@ bool TDataSet::Delete()
         r.status = usDeleted;
         r.changeSeq = NextChangeSeq();
         view_.erase(view_.begin() + cur_);
-        if (view_.empty()) cur_ = -1;
-        else cur_ = std::min(cur_, static_cast<int>(view_.size()) - 1);
+        if (view_.empty())
+            cur_ = -1;
+        else
+            cur_ = std::min(cur_, static_cast<int>(view_.size()) - 1);
     }
     bof_ = eof_ = view_.empty();
     Notify(&TDataLink::DataSetChanged);
@@ -785,8 +791,8 @@ TUpdateStatus TDataSet::UpdateStatus() const
 
 int TDataSet::ChangeCount() const
 {
-    return static_cast<int>(std::count_if(records_.begin(), records_.end(),
-                                          [](const TRecordData& r) { return r.status != usUnmodified; }));
+    return static_cast<int>(
+        std::count_if(records_.begin(), records_.end(), [](const TRecordData& r) { return r.status != usUnmodified; }));
 }
 
 void TDataSet::MergeChangeLog()

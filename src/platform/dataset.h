@@ -41,7 +41,7 @@ using TLocateOptions = unsigned;
 
 struct TIndexDef {
     std::string Name;
-    std::string Fields;   // field names separated by ";"
+    std::string Fields; // field names separated by ";"
     TIndexOptions Options = 0;
 };
 
@@ -50,9 +50,9 @@ struct TIndexDef {
 // `original` block and a record without values no `values` block.
 struct TRecordData {
     TRecordValues values;
-    TRecordValues original;        // usModified (or deleted after a modification): base values, whole
+    TRecordValues original; // usModified (or deleted after a modification): base values, whole
     TUpdateStatus status = usUnmodified;
-    std::uint32_t changeSeq = 0;   // order of the change in the change log
+    std::uint32_t changeSeq = 0; // order of the change in the change log
 };
 
 // Everything a dataset holds, change log included: the unit that a snapshot (CloneData), a
@@ -91,8 +91,8 @@ public:
     void SetDataSet(TDataSet* dataSet);
 
     virtual void ActiveChanged() {}
-    virtual void DataSetChanged() {}   // records added, removed, reloaded, reordered or filtered
-    virtual void DataSetScrolled() {}  // the cursor moved
+    virtual void DataSetChanged() {}                 // records added, removed, reloaded, reordered or filtered
+    virtual void DataSetScrolled() {}                // the cursor moved
     virtual void RecordChanged(TField* /*field*/) {} // a value of the active record changed
     virtual void EditingChanged() {}
 
@@ -245,7 +245,10 @@ protected:
     bool HasPendingPacket() const { return pendingPacket_ != nullptr; }
     // Installs `packet` as the dataset's structure and records (inside InternalOpen).
     void LoadPacket(TDataPacket packet);
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(*this); }
+    void Fire(const TDataSetNotifyEvent& event)
+    {
+        if (event) event(*this);
+    }
 
 private:
     friend class TField;
@@ -266,8 +269,8 @@ private:
     void MoveTo(int viewIndex);
     void CheckBrowseMode();
     bool StartInsert(bool append);
-    bool RecordMatches(const TRecordData& record, const std::vector<int>& fields,
-                       const std::vector<Value>& values, TLocateOptions options) const;
+    bool RecordMatches(const TRecordData& record, const std::vector<int>& fields, const std::vector<Value>& values,
+                       TLocateOptions options) const;
     void CheckActive() const;
     void CheckWritable() const;
     void DropRecords();
@@ -280,18 +283,18 @@ private:
     TFieldDefs fieldDefs_;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<TRecordData> records_;
-    std::vector<std::uint32_t> view_;   // storage indexes in cursor order
+    std::vector<std::uint32_t> view_; // storage indexes in cursor order
     std::unique_ptr<TDataPacket> pendingPacket_;
     TDataSetState state_ = dsInactive;
-    int cur_ = -1;                      // index into view_, -1 when empty
+    int cur_ = -1; // index into view_, -1 when empty
     bool bof_ = true;
     bool eof_ = true;
     bool readOnly_ = false;
     bool modified_ = false;
-    std::vector<Value> buffer_;         // values of the edit or insert in progress
-    std::size_t bufferUsed_ = 0;        // the slots of buffer_ from this one on are null
-    int requiredCount_ = 0;             // fields that must have a value when a record is posted
-    std::size_t insertBefore_ = 0;      // storage position of an insert in progress
+    std::vector<Value> buffer_;    // values of the edit or insert in progress
+    std::size_t bufferUsed_ = 0;   // the slots of buffer_ from this one on are null
+    int requiredCount_ = 0;        // fields that must have a value when a record is posted
+    std::size_t insertBefore_ = 0; // storage position of an insert in progress
     std::uint32_t changeSeq_ = 0;
     std::vector<TIndexDef> indexDefs_;
     std::string indexName_;

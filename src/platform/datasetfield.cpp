@@ -14,11 +14,26 @@ namespace kiosk {
 namespace {
 
 constexpr std::array<std::pair<TFieldType, std::string_view>, 21> kTypeNames{{
-    {ftUnknown, "Unknown"},   {ftString, "String"},     {ftSmallint, "Smallint"}, {ftInteger, "Integer"},
-    {ftWord, "Word"},         {ftBoolean, "Boolean"},   {ftFloat, "Float"},       {ftCurrency, "Currency"},
-    {ftBCD, "BCD"},           {ftDate, "Date"},         {ftTime, "Time"},         {ftDateTime, "DateTime"},
-    {ftAutoInc, "AutoInc"},   {ftBlob, "Blob"},         {ftMemo, "Memo"},         {ftFixedChar, "FixedChar"},
-    {ftWideString, "WideString"}, {ftLargeint, "Largeint"}, {ftOraBlob, "OraBlob"}, {ftOraClob, "OraClob"},
+    {ftUnknown, "Unknown"},
+    {ftString, "String"},
+    {ftSmallint, "Smallint"},
+    {ftInteger, "Integer"},
+    {ftWord, "Word"},
+    {ftBoolean, "Boolean"},
+    {ftFloat, "Float"},
+    {ftCurrency, "Currency"},
+    {ftBCD, "BCD"},
+    {ftDate, "Date"},
+    {ftTime, "Time"},
+    {ftDateTime, "DateTime"},
+    {ftAutoInc, "AutoInc"},
+    {ftBlob, "Blob"},
+    {ftMemo, "Memo"},
+    {ftFixedChar, "FixedChar"},
+    {ftWideString, "WideString"},
+    {ftLargeint, "Largeint"},
+    {ftOraBlob, "OraBlob"},
+    {ftOraClob, "OraClob"},
     {ftWideMemo, "WideMemo"},
 }};
 
@@ -27,10 +42,7 @@ constexpr std::array<std::pair<TFieldType, std::string_view>, 21> kTypeNames{{
     throw Exception(Format("“%s”不是有效的%s", {v.ToText(), what}));
 }
 
-std::string TimeText(DateTime d)
-{
-    return d.Format("hh:nn:ss");
-}
+std::string TimeText(DateTime d) { return d.Format("hh:nn:ss"); }
 
 } // namespace
 
@@ -138,9 +150,18 @@ Value Coerce(const Value& v, TFieldType type, std::string_view name)
         if (v.kind() == Value::Kind::Text && Trim(v.text()).empty()) return Value();
         const std::int64_t i = AsLargeInt(v);
         std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        if (type == ftInteger || type == ftAutoInc) { lo = std::numeric_limits<int>::min(); hi = std::numeric_limits<int>::max(); }
-        if (type == ftSmallint) { lo = -32768; hi = 32767; }
-        if (type == ftWord) { lo = 0; hi = 65535; }
+        if (type == ftInteger || type == ftAutoInc) {
+            lo = std::numeric_limits<int>::min();
+            hi = std::numeric_limits<int>::max();
+        }
+        if (type == ftSmallint) {
+            lo = -32768;
+            hi = 32767;
+        }
+        if (type == ftWord) {
+            lo = 0;
+            hi = 65535;
+        }
         if (i < lo || i > hi) throw Exception(Format("字段“%s”的值%s超出范围", {name, IntToStr(i)}));
         return Value(i);
     }
@@ -177,18 +198,11 @@ int TFieldDefs::IndexOf(std::string_view name) const
 
 TField::TField(TDataSet& dataSet, const TFieldDef& def, int index)
     : dataSet_(&dataSet), name_(def.Name), type_(def.DataType), size_(def.Size), index_(index), required_(def.Required)
-{
-}
+{}
 
-const Value& TField::AsVariant() const
-{
-    return dataSet_->ActiveValue(index_);
-}
+const Value& TField::AsVariant() const { return dataSet_->ActiveValue(index_); }
 
-Value TField::OldValue() const
-{
-    return dataSet_->ActiveOldValue(index_);
-}
+Value TField::OldValue() const { return dataSet_->ActiveOldValue(index_); }
 
 void TField::SetAsVariant(const Value& value)
 {
@@ -203,9 +217,6 @@ void TField::SetRequired(bool value)
     dataSet_->requiredCount_ += value ? 1 : -1;
 }
 
-void TField::SetData(Value value)
-{
-    dataSet_->StoreActiveValue(*this, std::move(value), false);
-}
+void TField::SetData(Value value) { dataSet_->StoreActiveValue(*this, std::move(value), false); }
 
 } // namespace kiosk

@@ -36,10 +36,7 @@ int Three(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-[[noreturn]] void BadFilter(std::string_view expression)
-{
-    throw Exception(Format("过滤条件“%s”无效", {expression}));
-}
+[[noreturn]] void BadFilter(std::string_view expression) { throw Exception(Format("过滤条件“%s”无效", {expression})); }
 
 void SkipBlanks(std::string_view s, std::size_t& i)
 {
@@ -94,7 +91,8 @@ int CompareValues(const Value& a, const Value& b, bool caseInsensitive)
         b.TryToDouble(y);
         return Three(x, y);
     }
-    if (a.kind() == Value::Kind::DateTime && b.kind() == Value::Kind::DateTime) return Three(a.dateTime(), b.dateTime());
+    if (a.kind() == Value::Kind::DateTime && b.kind() == Value::Kind::DateTime)
+        return Three(a.dateTime(), b.dateTime());
     if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text)
         return CompareText(a.text(), b.text(), caseInsensitive);
     return CompareText(a.ToText(), b.ToText(), caseInsensitive);

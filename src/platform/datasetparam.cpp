@@ -7,8 +7,7 @@ namespace kiosk {
 
 TParam::TParam(std::string name, TFieldType dataType, TParamType paramType)
     : name_(std::move(name)), dataType_(dataType), paramType_(paramType)
-{
-}
+{}
 
 void TParam::TakeType(TFieldType type)
 {
@@ -16,13 +15,41 @@ void TParam::TakeType(TFieldType type)
 }
 
 void TParam::SetAsVariant(Value value) { value_ = std::move(value); }
-void TParam::SetAsString(std::string_view value) { TakeType(ftString); value_ = Value(value); }
-void TParam::SetAsInteger(int value) { TakeType(ftInteger); value_ = Value(value); }
-void TParam::SetAsLargeInt(std::int64_t value) { TakeType(ftLargeint); value_ = Value(value); }
-void TParam::SetAsFloat(double value) { TakeType(ftFloat); value_ = Value(value); }
-void TParam::SetAsBoolean(bool value) { TakeType(ftBoolean); value_ = Value(value); }
-void TParam::SetAsDateTime(DateTime value) { TakeType(ftDateTime); value_ = Value(value); }
-void TParam::SetAsDate(DateTime value) { TakeType(ftDate); value_ = Value(value.DateOnly()); }
+void TParam::SetAsString(std::string_view value)
+{
+    TakeType(ftString);
+    value_ = Value(value);
+}
+void TParam::SetAsInteger(int value)
+{
+    TakeType(ftInteger);
+    value_ = Value(value);
+}
+void TParam::SetAsLargeInt(std::int64_t value)
+{
+    TakeType(ftLargeint);
+    value_ = Value(value);
+}
+void TParam::SetAsFloat(double value)
+{
+    TakeType(ftFloat);
+    value_ = Value(value);
+}
+void TParam::SetAsBoolean(bool value)
+{
+    TakeType(ftBoolean);
+    value_ = Value(value);
+}
+void TParam::SetAsDateTime(DateTime value)
+{
+    TakeType(ftDateTime);
+    value_ = Value(value);
+}
+void TParam::SetAsDate(DateTime value)
+{
+    TakeType(ftDate);
+    value_ = Value(value.DateOnly());
+}
 
 TParams& TParams::operator=(const TParams& other)
 {
@@ -37,10 +64,7 @@ TParam* TParams::FindParam(std::string_view name)
     return nullptr;
 }
 
-const TParam* TParams::FindParam(std::string_view name) const
-{
-    return const_cast<TParams*>(this)->FindParam(name);
-}
+const TParam* TParams::FindParam(std::string_view name) const { return const_cast<TParams*>(this)->FindParam(name); }
 
 TParam& TParams::ParamByName(std::string_view name)
 {

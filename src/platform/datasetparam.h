@@ -90,7 +90,11 @@ public:
         explicit iterator(Inner it) : it_(it) {}
         TParam& operator*() const { return **it_; }
         TParam* operator->() const { return it_->get(); }
-        iterator& operator++() { ++it_; return *this; }
+        iterator& operator++()
+        {
+            ++it_;
+            return *this;
+        }
         bool operator!=(const iterator& o) const { return it_ != o.it_; }
         bool operator==(const iterator& o) const { return it_ == o.it_; }
 

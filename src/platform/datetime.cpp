@@ -55,8 +55,8 @@ DateTime SystemNow()
     std::tm local{};
     const time_t secs = ts.tv_sec;
     localtime_r(&secs, &local);
-    return DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
+    return DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                               local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 bool ReadDigits(std::string_view s, std::size_t& i, int minDigits, int maxDigits, int& value)
@@ -83,8 +83,8 @@ bool DateTime::IsValidDate(int year, int month, int day)
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                              kUnixEpochDays;
+    const std::int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDays;
     return FromMsecs(days * kMsecsPerDay + ((std::int64_t(hour) * 60 + minute) * 60 + second) * 1000 + msec);
 }
 
@@ -111,12 +111,36 @@ void DateTime::SetNowSource(std::function<DateTime()> source)
     g_nowSource = std::move(source);
 }
 
-int DateTime::Year() const { int y, m, d; CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d); return y; }
-int DateTime::Month() const { int y, m, d; CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d); return m; }
-int DateTime::Day() const { int y, m, d; CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d); return d; }
-int DateTime::Hour() const { return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 3600000); }
-int DateTime::Minute() const { return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 60000 % 60); }
-int DateTime::Second() const { return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 1000 % 60); }
+int DateTime::Year() const
+{
+    int y, m, d;
+    CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d);
+    return y;
+}
+int DateTime::Month() const
+{
+    int y, m, d;
+    CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d);
+    return m;
+}
+int DateTime::Day() const
+{
+    int y, m, d;
+    CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, m, d);
+    return d;
+}
+int DateTime::Hour() const
+{
+    return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 3600000);
+}
+int DateTime::Minute() const
+{
+    return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 60000 % 60);
+}
+int DateTime::Second() const
+{
+    return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) / 1000 % 60);
+}
 int DateTime::Msec() const { return static_cast<int>((msecs_ - FloorDiv(msecs_, kMsecsPerDay) * kMsecsPerDay) % 1000); }
 
 int DateTime::DayOfWeek() const
@@ -133,7 +157,10 @@ std::string DateTime::Format(std::string_view pattern) const
     int y, mo, d;
     CivilFromDays(FloorDiv(msecs_, kMsecsPerDay) - kUnixEpochDays, y, mo, d);
     const int h = Hour(), mi = Minute(), s = Second(), ms = Msec();
-    auto two = [](int v) { std::string t = std::to_string(v); return t.size() < 2 ? "0" + t : t; };
+    auto two = [](int v) {
+        std::string t = std::to_string(v);
+        return t.size() < 2 ? "0" + t : t;
+    };
     std::string out;
     bool afterHour = false;
     std::size_t i = 0;
@@ -145,7 +172,10 @@ std::string DateTime::Format(std::string_view pattern) const
     while (i < pattern.size()) {
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
         std::size_t n = (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's' || c == 'z') ? run(c) : 0;
-        if (n == 0) { out += pattern[i++]; continue; }
+        if (n == 0) {
+            out += pattern[i++];
+            continue;
+        }
         switch (c) {
         case 'y': {
             std::string t = std::to_string(y);
@@ -154,14 +184,25 @@ std::string DateTime::Format(std::string_view pattern) const
             break;
         }
         case 'm':
-            if (afterHour) out += n >= 2 ? two(mi) : std::to_string(mi);
-            else out += n >= 2 ? two(mo) : std::to_string(mo);
+            if (afterHour)
+                out += n >= 2 ? two(mi) : std::to_string(mi);
+            else
+                out += n >= 2 ? two(mo) : std::to_string(mo);
             break;
         case 'd': out += n >= 2 ? two(d) : std::to_string(d); break;
-        case 'h': out += n >= 2 ? two(h) : std::to_string(h); afterHour = true; i += n; continue;
+        case 'h':
+            out += n >= 2 ? two(h) : std::to_string(h);
+            afterHour = true;
+            i += n;
+            continue;
         case 'n': out += n >= 2 ? two(mi) : std::to_string(mi); break;
         case 's': out += n >= 2 ? two(s) : std::to_string(s); break;
-        case 'z': { std::string t = std::to_string(ms); while (n >= 3 && t.size() < 3) t = "0" + t; out += t; break; }
+        case 'z': {
+            std::string t = std::to_string(ms);
+            while (n >= 3 && t.size() < 3) t = "0" + t;
+            out += t;
+            break;
+        }
         default: break;
         }
         afterHour = false;

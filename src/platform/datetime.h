@@ -13,10 +13,14 @@ namespace kiosk {
 class DateTime {
 public:
     DateTime() = default;
-    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                              int msec = 0);
+    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
     static DateTime FromSerial(double serial);
-    static DateTime FromMsecs(std::int64_t msecs) { DateTime d; d.msecs_ = msecs; return d; }
+    static DateTime FromMsecs(std::int64_t msecs)
+    {
+        DateTime d;
+        d.msecs_ = msecs;
+        return d;
+    }
     // Whether the parts name a real calendar date and time of day.
     static bool IsValidDate(int year, int month, int day);
 

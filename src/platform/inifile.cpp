@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/exception.h"
 #include "platform/textutil.h"
@@ -42,7 +42,8 @@ void TIniFile::Parse(std::string_view text)
             } else {
                 const std::size_t eq = trimmed.find('=');
                 const bool comment = !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
-                std::string key = eq == std::string::npos ? std::string() : Trim(std::string_view(trimmed).substr(0, eq));
+                std::string key =
+                    eq == std::string::npos ? std::string() : Trim(std::string_view(trimmed).substr(0, eq));
                 if (comment || key.empty())
                     sections_.back().lines.push_back(Line{{}, {}, std::string(line)});
                 else

@@ -37,13 +37,13 @@ public:
 
 private:
     struct Line {
-        std::string key;   // empty for a raw line
+        std::string key; // empty for a raw line
         std::string value;
-        std::string raw;   // comment, blank or unparsable line, kept as read
+        std::string raw; // comment, blank or unparsable line, kept as read
         bool IsEntry() const { return !key.empty(); }
     };
     struct Section {
-        std::string name;  // empty for the lines before the first section header
+        std::string name; // empty for the lines before the first section header
         bool header = false;
         std::vector<Line> lines;
     };

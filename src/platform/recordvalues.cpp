@@ -21,8 +21,7 @@ struct TRecordValues::Block {
 namespace {
 
 // The values start after the block's count, at the alignment of a Value.
-constexpr std::size_t kValuesOffset =
-    (sizeof(std::size_t) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+constexpr std::size_t kValuesOffset = (sizeof(std::size_t) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
 static_assert(alignof(Value) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 // Moving values into a fresh block cannot fail half-way.
 static_assert(std::is_nothrow_move_constructible_v<Value>);

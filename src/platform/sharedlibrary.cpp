@@ -9,8 +9,7 @@ SharedLibrary::~SharedLibrary() { Unload(); }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)), error_(std::move(other.error_))
-{
-}
+{}
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
 {

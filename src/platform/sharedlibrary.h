@@ -19,7 +19,11 @@ public:
     bool IsLoaded() const { return handle_ != nullptr; }
     // The address of an exported symbol, or nullptr with ErrorText() set.
     void* Symbol(const std::string& name);
-    template <typename Fn> Fn Function(const std::string& name) { return reinterpret_cast<Fn>(Symbol(name)); }
+    template <typename Fn>
+    Fn Function(const std::string& name)
+    {
+        return reinterpret_cast<Fn>(Symbol(name));
+    }
 
     const std::string& ErrorText() const { return error_; }
     const std::string& Path() const { return path_; }

@@ -61,8 +61,14 @@ bool Value::TryToBool(bool& out) const
     case Kind::Integer: out = integer() != 0; return true;
     case Kind::Float: out = number() != 0; return true;
     case Kind::Text:
-        if (SameText(text(), "true") || text() == "1") { out = true; return true; }
-        if (SameText(text(), "false") || text() == "0" || text().empty()) { out = false; return true; }
+        if (SameText(text(), "true") || text() == "1") {
+            out = true;
+            return true;
+        }
+        if (SameText(text(), "false") || text() == "0" || text().empty()) {
+            out = false;
+            return true;
+        }
         return false;
     case Kind::DateTime: return false;
     }

@@ -15,20 +15,55 @@ namespace bt = barcode_tables;
 namespace {
 
 constexpr std::array<TBCdata, kBarTypeCount> kBarTypes = {{
-    {"Code25 interleaved", true}, {"Code25 industrial", true}, {"Code25 matrix", true},
-    {"Code39", false}, {"Code39 Extended", false}, {"Code128A", false}, {"Code128B", false},
-    {"Code128C", false}, {"Code93", false}, {"Code93 Extended", false}, {"MSI", true},
-    {"PostNet", true}, {"Codebar", false}, {"EAN8", true}, {"EAN13", true}, {"UPC_A", true},
-    {"UPC_E0", true}, {"UPC_E1", true}, {"UPC Supp2", true}, {"UPC Supp5", true},
-    {"EAN128A", false}, {"EAN128B", false}, {"EAN128C", false},
+    {"Code25 interleaved", true},
+    {"Code25 industrial", true},
+    {"Code25 matrix", true},
+    {"Code39", false},
+    {"Code39 Extended", false},
+    {"Code128A", false},
+    {"Code128B", false},
+    {"Code128C", false},
+    {"Code93", false},
+    {"Code93 Extended", false},
+    {"MSI", true},
+    {"PostNet", true},
+    {"Codebar", false},
+    {"EAN8", true},
+    {"EAN13", true},
+    {"UPC_A", true},
+    {"UPC_E0", true},
+    {"UPC_E1", true},
+    {"UPC Supp2", true},
+    {"UPC Supp5", true},
+    {"EAN128A", false},
+    {"EAN128B", false},
+    {"EAN128C", false},
 }};
 
 constexpr std::array<std::string_view, kBarTypeCount> kBarTypeIdentifiers = {
-    "bcCode_2_5_interleaved", "bcCode_2_5_industrial", "bcCode_2_5_matrix", "bcCode39",
-    "bcCode39Extended", "bcCode128A", "bcCode128B", "bcCode128C", "bcCode93", "bcCode93Extended",
-    "bcCodeMSI", "bcCodePostNet", "bcCodeCodabar", "bcCodeEAN8", "bcCodeEAN13", "bcCodeUPC_A",
-    "bcCodeUPC_E0", "bcCodeUPC_E1", "bcCodeUPC_Supp2", "bcCodeUPC_Supp5", "bcCodeEAN128A",
-    "bcCodeEAN128B", "bcCodeEAN128C",
+    "bcCode_2_5_interleaved",
+    "bcCode_2_5_industrial",
+    "bcCode_2_5_matrix",
+    "bcCode39",
+    "bcCode39Extended",
+    "bcCode128A",
+    "bcCode128B",
+    "bcCode128C",
+    "bcCode93",
+    "bcCode93Extended",
+    "bcCodeMSI",
+    "bcCodePostNet",
+    "bcCodeCodabar",
+    "bcCodeEAN8",
+    "bcCodeEAN13",
+    "bcCodeUPC_A",
+    "bcCodeUPC_E0",
+    "bcCodeUPC_E1",
+    "bcCodeUPC_Supp2",
+    "bcCodeUPC_Supp5",
+    "bcCodeEAN128A",
+    "bcCodeEAN128B",
+    "bcCodeEAN128C",
 };
 
 int Ordinal(TBarType type) { return static_cast<int>(type); }
@@ -36,7 +71,8 @@ int Ordinal(TBarType type) { return static_cast<int>(type); }
 [[noreturn]] void FailWrongType() { throw Exception("Wrong barcode type."); }
 
 // The length assertion, with the source position of the check that failed.
-[[noreturn]] void FailLength(std::string_view symbology, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+[[noreturn]] void FailLength(std::string_view symbology, const char* file = __builtin_FILE(),
+                             int line = __builtin_LINE())
 {
     const std::string path = file;
     const std::string base = path.substr(path.find_last_of('/') + 1);
@@ -54,7 +90,7 @@ double ClampRatio(TBarType type, double ratio)
 
 std::array<int, 4> ModuleWidths(int moduleWidth, double ratio)
 {
-    const double wide = std::nearbyint(double(moduleWidth) * ratio);  // ties to even
+    const double wide = std::nearbyint(double(moduleWidth) * ratio); // ties to even
     if (!(moduleWidth >= 1 && moduleWidth <= 127) || !(wide >= 1 && wide * 2 <= 127))
         throw Exception("Barcode module width out of range.");
     const int w1 = int(wide);
@@ -195,14 +231,14 @@ int Code128ValueAB(std::uint32_t c, bool setA)
         for (int v = 0; v < 103; ++v)
             if (static_cast<unsigned char>(setA ? bt::kCode128[std::size_t(v)].a : bt::kCode128[std::size_t(v)].b) == c)
                 return v;
-    return 0;  // not in the set: a space
+    return 0; // not in the set: a space
 }
 
 int Code128ValueC(std::string_view pair)
 {
     for (int v = 0; v < 103; ++v)
         if (bt::kCode128[std::size_t(v)].c == pair) return v;
-    return 0;  // unknown pairs count as "00"
+    return 0; // unknown pairs count as "00"
 }
 
 struct Code128Sum {
@@ -219,7 +255,8 @@ struct Code128Sum {
 
 std::string Code128(TBarType type, std::string_view text, int checkSumMode, std::string& codeText)
 {
-    const bool ean = type == TBarType::bcCodeEAN128A || type == TBarType::bcCodeEAN128B || type == TBarType::bcCodeEAN128C;
+    const bool ean =
+        type == TBarType::bcCodeEAN128A || type == TBarType::bcCodeEAN128B || type == TBarType::bcCodeEAN128C;
     const bool setA = type == TBarType::bcCode128A || type == TBarType::bcCodeEAN128A;
     const bool setC = type == TBarType::bcCode128C || type == TBarType::bcCodeEAN128C;
     const int start = setA ? bt::kCode128StartA : setC ? bt::kCode128StartC : bt::kCode128StartB;
@@ -300,8 +337,7 @@ int MsiCheckDigit(std::string_view text)
 {
     std::string doubled, sumDigits;
     // Starting with the rightmost digit, every second digit forms the number that is doubled.
-    for (std::size_t i = 0; i < text.size(); ++i)
-        ((text.size() - 1 - i) % 2 == 0 ? doubled : sumDigits) += text[i];
+    for (std::size_t i = 0; i < text.size(); ++i) ((text.size() - 1 - i) % 2 == 0 ? doubled : sumDigits) += text[i];
     int sum = 0;
     for (char c : DoubleDigits(doubled)) sum += Digit(c);
     for (char c : sumDigits) sum += Digit(c);
@@ -364,7 +400,8 @@ std::string Ean8(std::string_view text, int checkSumMode, std::string& codeText)
 
 std::string Ean13(std::string_view text, int checkSumMode, std::string& codeText)
 {
-    const std::string digits = checkSumMode == kCheckSumModulo10 ? CheckSumModulo10(PadLeft(text, 12)) : PadLeft(text, 13);
+    const std::string digits =
+        checkSumMode == kCheckSumModulo10 ? CheckSumModulo10(PadLeft(text, 12)) : PadLeft(text, 13);
     if (digits.size() != 13) FailLength("EAN13");
     codeText = digits;
     const auto& parity = bt::kEan13Parity[std::size_t(Digit(digits[0]))];
@@ -415,8 +452,8 @@ std::string UpcE(TBarType type, std::string_view text, int checkSumMode, std::st
 std::string UpcSupp5(std::string_view text, int checkSumMode, std::string& codeText)
 {
     const std::string digits = PadLeft(text, 5).substr(0, 5);
-    const int check = (3 * (Digit(digits[0]) + Digit(digits[2]) + Digit(digits[4])) +
-                       9 * (Digit(digits[1]) + Digit(digits[3]))) % 10;
+    const int check =
+        (3 * (Digit(digits[0]) + Digit(digits[2]) + Digit(digits[4])) + 9 * (Digit(digits[1]) + Digit(digits[3]))) % 10;
     codeText = checkSumMode == kCheckSumModulo10 ? digits + char('0' + check) : digits;
     const std::string_view parity = bt::kUpcEParity[std::size_t(check)].substr(1, 5);
     std::string p = "506";

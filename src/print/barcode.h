@@ -84,7 +84,7 @@ std::string CheckSumModulo10(std::string_view digits);
 // One element of a module pattern.
 struct TBarElement {
     enum Kind { Space, Bar, ShortBar } kind;
-    int width;  // pixels
+    int width; // pixels
 };
 // Raises "Internal Error." for a character outside the module alphabet.
 TBarElement PatternElement(char c, const std::array<int, 4>& widths);

@@ -23,16 +23,16 @@ extern const std::array<std::string_view, 10> kCode25Flags;
 struct Code39Entry {
     char c;
     std::string_view pattern;
-    int value;  // modulo-43 value
+    int value; // modulo-43 value
 };
 extern const std::array<Code39Entry, 44> kCode39;
 // The Code 39 characters that stand for ASCII 0 to 127.
 extern const std::array<std::string_view, 128> kCode39Ascii;
 
 struct Code128Entry {
-    char a;  // set A character
-    char b;  // set B character
-    std::string_view c;  // set C text
+    char a;             // set A character
+    char b;             // set B character
+    std::string_view c; // set C text
     std::string_view widths;
 };
 // Values 0 to 105 (103 to 105 the start codes).
@@ -44,7 +44,7 @@ inline constexpr int kCode128StartC = 105;
 inline constexpr int kCode128Fnc1 = 102;
 
 struct Code93Entry {
-    char c;  // the four shifts are '[', ']', '{', '}'
+    char c; // the four shifts are '[', ']', '{', '}'
     std::string_view widths;
 };
 extern const std::array<Code93Entry, 47> kCode93;

@@ -15,7 +15,7 @@ TDecimalDigits::TDecimalDigits(double value)
     if (value == 0) return;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buf, r.ptr);  // d[.ddd]e±xx
+    const std::string text(buf, r.ptr); // d[.ddd]e±xx
     const auto e = text.find('e');
     for (std::size_t i = 0; i < e; ++i)
         if (text[i] != '.') digits_ += text[i];
@@ -40,10 +40,7 @@ int TDecimalDigits::DigitAt(int power) const
     return digits_[std::size_t(index)] - '0';
 }
 
-int TDecimalDigits::IntegerDigitCount() const
-{
-    return point_ > 0 ? point_ : 1;
-}
+int TDecimalDigits::IntegerDigitCount() const { return point_ > 0 ? point_ : 1; }
 
 TDecimalDigits TDecimalDigits::Shifted(int powers) const
 {
@@ -55,12 +52,12 @@ TDecimalDigits TDecimalDigits::Shifted(int powers) const
 TDecimalDigits TDecimalDigits::Rounded(int decimals) const
 {
     if (IsZero()) return *this;
-    const long keep = long(point_) + decimals;  // digits that stay
+    const long keep = long(point_) + decimals; // digits that stay
     TDecimalDigits d;
     d.negative_ = negative_;
     if (keep < 0 || std::size_t(keep) >= digits_.size()) {
         if (keep >= 0) return *this;
-        return d;  // far below the last kept place: zero
+        return d; // far below the last kept place: zero
     }
     d.digits_ = digits_.substr(0, std::size_t(keep));
     d.point_ = point_;

@@ -38,8 +38,8 @@ private:
     void Normalise();
 
     bool negative_ = false;
-    std::string digits_;  // significant digits, no leading or trailing zeros; empty for zero
-    int point_ = 0;       // value = 0.digits_ × 10^point_
+    std::string digits_; // significant digits, no leading or trailing zeros; empty for zero
+    int point_ = 0;      // value = 0.digits_ × 10^point_
 };
 
 } // namespace kiosk

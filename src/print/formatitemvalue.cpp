@@ -17,8 +17,12 @@ constexpr int kMaxWidth = 1024;
 constexpr int kMaxFloatDigits = 18;
 constexpr std::string_view kCurrencySign = "￥";
 
-struct Int32Arg { std::int32_t value; };
-struct Int64Arg { std::int64_t value; };
+struct Int32Arg {
+    std::int32_t value;
+};
+struct Int64Arg {
+    std::int64_t value;
+};
 using Argument = std::variant<double, Int32Arg, Int64Arg, std::string_view>;
 
 struct Conversion {
@@ -26,7 +30,7 @@ struct Conversion {
     bool left = false;
     std::optional<int> width;
     std::optional<int> precision;
-    char type = 0;  // lower case
+    char type = 0; // lower case
 };
 
 // Reads a decimal count of at most kMaxWidth; false for anything larger.
@@ -75,7 +79,8 @@ bool ParseConversion(std::string_view p, std::size_t& i, Conversion& conv)
 
 std::size_t CodePointCount(std::string_view text)
 {
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return std::size_t(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The first `count` code points of a UTF-8 text.
@@ -93,7 +98,8 @@ std::string_view FirstCodePoints(std::string_view text, std::size_t count)
 
 std::string ZeroPadded(std::string digits, std::optional<int> minDigits)
 {
-    if (minDigits && digits.size() < std::size_t(*minDigits)) digits.insert(0, std::size_t(*minDigits) - digits.size(), '0');
+    if (minDigits && digits.size() < std::size_t(*minDigits))
+        digits.insert(0, std::size_t(*minDigits) - digits.size(), '0');
     return digits;
 }
 
@@ -216,7 +222,7 @@ std::optional<std::string> ArgumentText(const Conversion& conv, const Argument& 
         if (const auto* s = std::get_if<std::string_view>(&arg))
             return std::string(conv.precision ? FirstCodePoints(*s, std::size_t(*conv.precision)) : *s);
         return std::nullopt;
-    default: return std::nullopt;  // 'p' and anything unknown
+    default: return std::nullopt; // 'p' and anything unknown
     }
 }
 
@@ -248,7 +254,7 @@ std::optional<std::string> FormatWith(std::string_view pattern, const Argument& 
         Conversion conv;
         if (!ParseConversion(pattern, i, conv)) return std::nullopt;
         const int index = conv.index.value_or(next);
-        if (index != 0) return std::nullopt;  // only one value is given
+        if (index != 0) return std::nullopt; // only one value is given
         next = index + 1;
         const auto text = ArgumentText(conv, arg);
         if (!text) return std::nullopt;

@@ -15,10 +15,7 @@ namespace {
 constexpr int kCentPlaces = 15;
 
 // The n-th character (0-based) of a UTF-8 text of three-byte characters.
-std::string_view CjkCharAt(std::string_view text, int index)
-{
-    return text.substr(std::size_t(index) * 3, 3);
-}
+std::string_view CjkCharAt(std::string_view text, int index) { return text.substr(std::size_t(index) * 3, 3); }
 
 std::string_view DigitChar(int digit, bool capital)
 {
@@ -36,9 +33,19 @@ struct Replacement {
 
 // Applied in this order; each step replaces every occurrence, left to right.
 constexpr std::array<Replacement, 13> kCleanUp = {{
-    {"零元", "元"}, {"零拾", "零"}, {"零佰", "零"}, {"零仟", "零"}, {"零万", "万"},
-    {"零亿", "亿"}, {"亿万", "亿"}, {"零零零", "零"}, {"零零", "零"}, {"零万", "万"},
-    {"零亿", "亿"}, {"亿万", "亿"}, {"零元", "元"},
+    {"零元", "元"},
+    {"零拾", "零"},
+    {"零佰", "零"},
+    {"零仟", "零"},
+    {"零万", "万"},
+    {"零亿", "亿"},
+    {"亿万", "亿"},
+    {"零零零", "零"},
+    {"零零", "零"},
+    {"零万", "万"},
+    {"零亿", "亿"},
+    {"亿万", "亿"},
+    {"零元", "元"},
 }};
 
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replace)

@@ -87,7 +87,8 @@ void FillPrintValues(const TDataSet& slip, TDataSet& deductfees, TDataSet& detai
     std::int64_t fulls = 0, halfs = 0, discounts = 0, totalDistance = 0;
     for (details.First(); !details.Eof(); details.Next()) {
         const TDataSet& d = details;
-        const std::int64_t full = d.FieldByName("fullpeople").AsLargeInt(), half = d.FieldByName("halfpeople").AsLargeInt();
+        const std::int64_t full = d.FieldByName("fullpeople").AsLargeInt(),
+                           half = d.FieldByName("halfpeople").AsLargeInt();
         const std::int64_t discount = d.FieldByName("discountpeople").AsLargeInt();
         const std::int64_t people = AddCounts(AddCounts(full, half), kind == TSlipKind::Supplement ? 0 : discount);
         const std::int64_t psdistance = MultiplyCounts(people, d.FieldByName("distance").AsLargeInt());

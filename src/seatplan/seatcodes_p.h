@@ -20,8 +20,8 @@ inline bool HasStateOverlay(const std::string& state) { return IsOneOf(state, {"
 // States of a seat that carries a ticket.
 inline bool IsTicketState(const std::string& state) { return IsOneOf(state, {"2", "7", "8"}); }
 
-inline const char* const kUncheckedTicket = "2";  // a sold ticket that is not checked
-inline const char* const kNoTicket = "0";         // key of the picture of seats without ticket
-inline const char* const kSelectedOverlay = "6";  // key of the overlay of selected seats
+inline const char* const kUncheckedTicket = "2"; // a sold ticket that is not checked
+inline const char* const kNoTicket = "0";        // key of the picture of seats without ticket
+inline const char* const kSelectedOverlay = "6"; // key of the overlay of selected seats
 
 } // namespace kiosk::seatcodes

@@ -101,7 +101,7 @@ TFittedText FitCellText(std::string_view text, int width, int height, int fontSi
         for (int k = 1; k * lineHeight <= height; ++k) {
             const int per = (len + k - 1) / k;
             if (per * m.widest <= width) return {size, lineHeight, CutIntoLines(chars, k)};
-            if (per == 1) break;  // more lines cannot make one character narrower
+            if (per == 1) break; // more lines cannot make one character narrower
         }
         if (size <= kMinFittedFontSize) {
             const int k = std::clamp(height / lineHeight, 1, len);

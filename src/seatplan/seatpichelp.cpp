@@ -12,10 +12,7 @@ namespace kiosk {
 namespace {
 
 // Sets the entry unless the seat has one already: the first row of a seat wins.
-void SetFirst(TSeatDict& dict, TSeatNo seatno, const std::string& value)
-{
-    dict.try_emplace(seatno, value);
-}
+void SetFirst(TSeatDict& dict, TSeatNo seatno, const std::string& value) { dict.try_emplace(seatno, value); }
 
 // A row without ticket carries "0"; a blank ticket number carries none either.
 bool CarriesTicket(const std::string& ticketno)
@@ -27,14 +24,12 @@ bool CarriesTicket(const std::string& ticketno)
 } // namespace
 
 TSeatPicHelp::TSeatPicHelp(TjsonConnection* connection)
-    : jcdsQrySeatstatus(NewSeatPlanQuery("jcdsQrySeatstatus", "checkticket/qrySeatstatus", "seatstatuslist", connection)),
+    : jcdsQrySeatstatus(
+          NewSeatPlanQuery("jcdsQrySeatstatus", "checkticket/qrySeatstatus", "seatstatuslist", connection)),
       selectSeatStatus(std::make_shared<TStringList>(TStringList{"2", "7", "8"})),
-      seatscolor(std::make_shared<TSeatDict>()),
-      seatstype(std::make_shared<TSeatDict>()),
-      seatsStatus(std::make_shared<TSeatDict>()),
-      seatsTickettype(std::make_shared<TSeatDict>()),
-      seatticketno(std::make_shared<TSeatDict>()),
-      seatStation(std::make_shared<TSeatDict>()),
+      seatscolor(std::make_shared<TSeatDict>()), seatstype(std::make_shared<TSeatDict>()),
+      seatsStatus(std::make_shared<TSeatDict>()), seatsTickettype(std::make_shared<TSeatDict>()),
+      seatticketno(std::make_shared<TSeatDict>()), seatStation(std::make_shared<TSeatDict>()),
       seatshint(std::make_shared<TSeatDict>())
 {
     jcdsQrySeatstatus->Params().CreateParam(ftString, "scheduleplanid", ptInput);

@@ -20,7 +20,7 @@ struct TSeatStatusRow {
     std::string status;
     std::string tickettype;
     std::string seattype;
-    std::string ticketno;  // "0" for a row without ticket
+    std::string ticketno; // "0" for a row without ticket
     bool ischecked = false;
     std::int64_t departstationid = 0;
     std::string seatinfo;
@@ -38,17 +38,17 @@ public:
     // checkticket/qrySeatstatus, data list "seatstatuslist", input "scheduleplanid".
     std::unique_ptr<TjsonClientDataSet> jcdsQrySeatstatus;
 
-    int checktickets = 0;    // ticket rows already checked
-    int unchecktickets = 0;  // seats with an unchecked ticket sold at the kiosk's station
-    TStringListPtr selectSeatStatus;  // "2", "7", "8"
-    TSeatDictPtr seatscolor;        // first row per seat with a ticket
-    TSeatDictPtr seatstype;         // first row per seat
-    TSeatDictPtr seatsStatus;       // first row per seat
-    TSeatDictPtr seatsTickettype;   // first row per seat in state "2", "7" or "8"
-    TSeatDictPtr seatticketno;      // every ticket of the seat, joined by ","
-    TSeatDictPtr seatStation;       // the rows' seatinfo, joined by "," in the same order
-    TSeatList seatCanCheck;         // seats with an unchecked ticket sold at the kiosk's station
-    TSeatDictPtr seatshint;         // filled only when asked
+    int checktickets = 0;            // ticket rows already checked
+    int unchecktickets = 0;          // seats with an unchecked ticket sold at the kiosk's station
+    TStringListPtr selectSeatStatus; // "2", "7", "8"
+    TSeatDictPtr seatscolor;         // first row per seat with a ticket
+    TSeatDictPtr seatstype;          // first row per seat
+    TSeatDictPtr seatsStatus;        // first row per seat
+    TSeatDictPtr seatsTickettype;    // first row per seat in state "2", "7" or "8"
+    TSeatDictPtr seatticketno;       // every ticket of the seat, joined by ","
+    TSeatDictPtr seatStation;        // the rows' seatinfo, joined by "," in the same order
+    TSeatList seatCanCheck;          // seats with an unchecked ticket sold at the kiosk's station
+    TSeatDictPtr seatshint;          // filled only when asked
 
     // Loads the seat states of a schedule plan: empties everything, queries, and fills the
     // dictionaries from the rows (hints only when asked). A failing query raises.

@@ -50,8 +50,8 @@ bool FieldBool(const TDataSet& ds, std::string_view name)
 
 std::vector<TSeatPlanDetailRow> QueryVehicleseatplandetail(std::int64_t brandModelid)
 {
-    auto ds = NewSeatPlanQuery("jcdsVehicleseatplandetail", "base/findVehicleseatplandetail",
-                               "vehicleseatplandetaillist");
+    auto ds =
+        NewSeatPlanQuery("jcdsVehicleseatplandetail", "base/findVehicleseatplandetail", "vehicleseatplandetaillist");
     ds->Params().CreateParam(ftLargeint, "vehicleseatplan.vehiclebrandmodelid", ptInput).SetAsLargeInt(brandModelid);
     ds->Open();
     std::vector<TSeatPlanDetailRow> rows;

@@ -62,10 +62,7 @@ TSeatPlanModel::TSeatPlanModel(std::shared_ptr<const TSeatPlanCaches> caches) : 
     setBrandModelid(0);
 }
 
-void TSeatPlanModel::setDefaultcolcount(int value)
-{
-    Fdefaultcolcount = std::max(value, 2);
-}
+void TSeatPlanModel::setDefaultcolcount(int value) { Fdefaultcolcount = std::max(value, 2); }
 
 const std::string* TSeatPlanModel::EntryOf(const TSeatDictPtr& dict, TSeatNo seatno)
 {
@@ -206,10 +203,7 @@ TSeatNo TSeatPlanModel::seatNoWithoutPlan(int row, int col) const
     return static_cast<TSeatNo>((ColCount() - 1) * (row - 1) + col);
 }
 
-bool TSeatPlanModel::beyondKnownSeats(TSeatNo seatno) const
-{
-    return FseatsState && FseatsState->size() < seatno;
-}
+bool TSeatPlanModel::beyondKnownSeats(TSeatNo seatno) const { return FseatsState && FseatsState->size() < seatno; }
 
 TSeatNo TSeatPlanModel::getSeatNo(int row, int col) const
 {
@@ -314,7 +308,8 @@ TSeatPicture TSeatPlanModel::getSpacePicture(int row, int col) const
     if (seatno == 0) return {};
     const std::string* state = stateOf(seatno);
     if (state && IsStateWithoutTicket(*state))
-        return c.HasSeatStatusPicture(seatcodes::kNoTicket) ? TSeatPicture::OfSeatStatus(seatcodes::kNoTicket) : TSeatPicture{};
+        return c.HasSeatStatusPicture(seatcodes::kNoTicket) ? TSeatPicture::OfSeatStatus(seatcodes::kNoTicket)
+                                                            : TSeatPicture{};
     const std::string* type = EntryOf(FseatsTickettype, seatno);
     if (type && c.HasTickettypePicture(*type)) return TSeatPicture::OfTickettype(*type);
     return {};

@@ -95,10 +95,7 @@ bool TSeatPlanSelectModel::canSelectSeat(int row, int col) const
     return true;
 }
 
-bool TSeatPlanSelectModel::canTestStateAndType() const
-{
-    return FselectSeatStatus && Fseatstype && getSeatsStatus();
-}
+bool TSeatPlanSelectModel::canTestStateAndType() const { return FselectSeatStatus && Fseatstype && getSeatsStatus(); }
 
 bool TSeatPlanSelectModel::passesStateAndType(TSeatNo seatno) const
 {
@@ -128,7 +125,7 @@ std::vector<TSeatList> TSeatPlanSelectModel::freeSeatRuns() const
     std::vector<TSeatList> runs;
     if (!getSeatsStatus()) return runs;
     TSeatList run;
-    for (const auto& [seatno, state] : *getSeatsStatus()) {  // the map is in ascending order
+    for (const auto& [seatno, state] : *getSeatsStatus()) { // the map is in ascending order
         if (passesStateAndType(seatno)) {
             run.push_back(seatno);
         } else if (!run.empty()) {
@@ -162,7 +159,8 @@ void TSeatPlanSelectModel::removeSelectedAt(std::size_t index)
 
 bool TSeatPlanSelectModel::checkSelectedSeats()
 {
-    if (!FselectSeatStatus || FselectSeatNum == 0 || !Fseatstype || !getSeatsStatus() || FselectedSeats.empty()) return true;
+    if (!FselectSeatStatus || FselectSeatNum == 0 || !Fseatstype || !getSeatsStatus() || FselectedSeats.empty())
+        return true;
     bool valid = true;
     for (std::size_t i = FselectedSeats.size(); i-- > 0;) {
         if (!passesStateAndType(FselectedSeats[i])) {

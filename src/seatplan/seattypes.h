@@ -37,11 +37,11 @@ struct TVehicleseatplandetail {
     std::int64_t id = 0;
     std::uint8_t rowno = 0;
     std::uint8_t colno = 0;
-    std::uint16_t width = 0;   // 0 = default cell width
-    std::uint16_t height = 0;  // 0 = default cell height
-    TVehiclespacePtr space;    // entry of the process-wide space list, or none
+    std::uint16_t width = 0;  // 0 = default cell width
+    std::uint16_t height = 0; // 0 = default cell height
+    TVehiclespacePtr space;   // entry of the process-wide space list, or none
     TSeatNo seatno = 0;
-    std::string remarks;       // shown instead of the seat number when not blank
+    std::string remarks; // shown instead of the seat number when not blank
     std::int64_t createby = 0;
     std::string createtime;
     std::int64_t updateby = 0;
@@ -71,7 +71,7 @@ struct TSeatPlanDetailRow {
 // not loaded yet.
 struct TSeatPlanCaches {
     std::optional<std::vector<TVehiclespacePtr>> vehiclespacelist;
-    std::set<std::int64_t> spacepictures;  // spaces with a picture of their own
+    std::set<std::int64_t> spacepictures; // spaces with a picture of their own
     std::optional<std::set<std::string>> tickettypemap;
     std::optional<std::map<std::int64_t, std::set<std::string>>> vehiclespacesoldpicturemap;
     std::optional<std::set<std::string>> seatstatuspicturemap;
@@ -88,11 +88,11 @@ struct TSeatPlanCaches {
 struct TSeatPicture {
     enum class TSource : std::uint8_t {
         None,
-        Space,       // the vehicle space's own picture (spaceid)
-        Tickettype,  // tickettypemap (code)
-        SpaceSold,   // vehiclespacesoldpicturemap (spaceid, code)
-        SeatStatus,  // seatstatuspicturemap (code)
-        Checkmark,   // the file images/checkmark.bmp, when it exists
+        Space,      // the vehicle space's own picture (spaceid)
+        Tickettype, // tickettypemap (code)
+        SpaceSold,  // vehiclespacesoldpicturemap (spaceid, code)
+        SeatStatus, // seatstatuspicturemap (code)
+        Checkmark,  // the file images/checkmark.bmp, when it exists
     };
     TSource source = TSource::None;
     std::int64_t spaceid = 0;
@@ -103,7 +103,10 @@ struct TSeatPicture {
 
     static TSeatPicture OfSpace(std::int64_t id) { return {TSource::Space, id, {}}; }
     static TSeatPicture OfTickettype(std::string code) { return {TSource::Tickettype, 0, std::move(code)}; }
-    static TSeatPicture OfSpaceSold(std::int64_t id, std::string code) { return {TSource::SpaceSold, id, std::move(code)}; }
+    static TSeatPicture OfSpaceSold(std::int64_t id, std::string code)
+    {
+        return {TSource::SpaceSold, id, std::move(code)};
+    }
     static TSeatPicture OfSeatStatus(std::string code) { return {TSource::SeatStatus, 0, std::move(code)}; }
     static TSeatPicture OfCheckmark() { return {TSource::Checkmark, 0, {}}; }
 };

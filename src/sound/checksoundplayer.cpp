@@ -123,7 +123,8 @@ void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound, QSoundEffect* effect)
     if (effect->status() == QSoundEffect::Ready) {
         ApplyVolume(*effect);
         const QByteArray wav = ReadSound(effect->source());
-        lengthsMs_[Index(sound)] = WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
+        lengthsMs_[Index(sound)] =
+            WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
         // A sound asked for while it was loading starts now.
         if (busy_ && effect == playing_) TimeCurrent();
     }

@@ -34,7 +34,7 @@ public:
 
 struct TSoundSettings {
     bool enabled = true;
-    int volume = 100;  // 0-100
+    int volume = 100; // 0-100
 };
 
 // App.ini [sound]; an unreadable file or a missing key gives the default, a volume outside
@@ -100,15 +100,15 @@ private:
 
     std::string appPath_;
     TSoundSettings settings_;
-    std::array<std::vector<QSoundEffect*>, 3> effects_;  // children of the player
-    std::array<std::size_t, 3> nextEffect_{};             // the effect each sound plays on next
-    std::array<QUrl, 3> sources_;                          // where new effects of each sound load from
+    std::array<std::vector<QSoundEffect*>, 3> effects_; // children of the player
+    std::array<std::size_t, 3> nextEffect_{};           // the effect each sound plays on next
+    std::array<QUrl, 3> sources_;                       // where new effects of each sound load from
     std::array<int, 3> lengthsMs_{kLongestSoundMs, kLongestSoundMs, kLongestSoundMs};
     std::deque<TCheckSound> waiting_;
     bool busy_ = false;
     TCheckSound current_ = TCheckSound::Ok;
-    QSoundEffect* playing_ = nullptr;  // the effect of the sound playing now
-    QTimer* end_ = nullptr;  // ends the sound playing now
+    QSoundEffect* playing_ = nullptr; // the effect of the sound playing now
+    QTimer* end_ = nullptr;           // ends the sound playing now
 };
 
 } // namespace kiosk

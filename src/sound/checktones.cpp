@@ -28,8 +28,8 @@ std::vector<TTone> TonesOf(TCheckSound sound)
     return {};
 }
 
-constexpr double kLevel = 0.55;   // of full scale: loud enough in a hall, never clipped
-constexpr int kEdgeMs = 6;        // fade in and out, so no tone starts or ends with a click
+constexpr double kLevel = 0.55; // of full scale: loud enough in a hall, never clipped
+constexpr int kEdgeMs = 6;      // fade in and out, so no tone starts or ends with a click
 
 void AppendTone(std::vector<std::int16_t>& out, const TTone& tone)
 {
@@ -103,8 +103,8 @@ std::vector<std::uint8_t> CheckToneWav(TCheckSound sound)
     PutTag(wav, "WAVE");
     PutTag(wav, "fmt ");
     Put32(wav, 16);
-    Put16(wav, 1);                  // PCM
-    Put16(wav, 1);                  // mono
+    Put16(wav, 1); // PCM
+    Put16(wav, 1); // mono
     Put32(wav, kCheckToneRate);
     Put32(wav, kCheckToneRate * 2); // bytes per second
     Put16(wav, 2);                  // bytes per frame

@@ -6,7 +6,8 @@ namespace kiosk {
 
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitutions("微软雅黑", {"Noto Sans CJK SC", "Noto Sans CJK", "WenQuanYi Micro Hei", "Droid Sans Fallback"});
+    QFont::insertSubstitutions("微软雅黑",
+                               {"Noto Sans CJK SC", "Noto Sans CJK", "WenQuanYi Micro Hei", "Droid Sans Fallback"});
 }
 
 QFont KioskFont(int pixelSize, bool bold)

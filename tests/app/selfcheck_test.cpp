@@ -22,7 +22,7 @@ using namespace kiosk;
 
 namespace {
 
-const std::vector<std::string> kItems{"配置文件", "连接测试", "员工登录", "打印机",
+const std::vector<std::string> kItems{"配置文件",     "连接测试",   "员工登录",     "打印机",
                                       "结算单打印机", "扫描枪串口", "身份证读卡器", "应用目录"};
 
 // A kiosk PC that has everything: App.ini for the station, a scanner on a pseudo-terminal, the
@@ -50,13 +50,15 @@ protected:
     void WriteAppIni(const std::map<std::string, std::string>& changes)
     {
         std::map<std::string, std::string> values{
-            {"ip", "127.0.0.1"}, {"port", std::to_string(server->Port())}, {"com", scanner.SlavePath()},
-            {"username", "kiosk01"}, {"password", "123456"}, {"library", KIOSK_TERMB_SIMULATOR}};
+            {"ip", "127.0.0.1"},          {"port", std::to_string(server->Port())},
+            {"com", scanner.SlavePath()}, {"username", "kiosk01"},
+            {"password", "123456"},       {"library", KIOSK_TERMB_SIMULATOR}};
         for (const auto& [key, value] : changes) values[key] = value;
         home.Write("App.ini", "[server]\nip=" + values["ip"] + "\nport=" + values["port"] + "\ncom=" + values["com"] +
-                                  "\nbaudrate=9600\n[userinfo]\nusername=" + values["username"] + "\npassword=" +
-                                  values["password"] + "\nautomin=60\n[ticketoutlet]\ncode=ZZ01\n[idcard]\nlibrary=" +
-                                  values["library"] + "\n");
+                                  "\nbaudrate=9600\n[userinfo]\nusername=" + values["username"] +
+                                  "\npassword=" + values["password"] +
+                                  "\nautomin=60\n[ticketoutlet]\ncode=ZZ01\n[idcard]\nlibrary=" + values["library"] +
+                                  "\n");
     }
 
     std::vector<TCheckResult> Run(bool standIn = false) { return RunSelfCheck(home.str(), {&printers, standIn}); }
@@ -105,7 +107,8 @@ TEST_F(SelfCheck, sendsASlipToTheDefaultPrinterWhenTheTemplatesPrinterIsMissing)
     printers.printers = {"Office Laser"};
     const auto results = Run();
     EXPECT_TRUE(Line(results, "结算单打印机").ok) << Report(results);
-    EXPECT_EQ(Line(results, "结算单打印机").text, "模板“默认结算单”的打印机“结算单打印机”不存在，用默认打印机：Office Laser");
+    EXPECT_EQ(Line(results, "结算单打印机").text,
+              "模板“默认结算单”的打印机“结算单打印机”不存在，用默认打印机：Office Laser");
 }
 
 class SelfCheckFailure;
@@ -114,8 +117,8 @@ struct FailingCase {
     const char* name;
     std::function<void(SelfCheckFailure&)> arrange;
     const char* item;
-    const char* text;     // the failing line's text contains this
-    bool alone = true;    // every other line still passes
+    const char* text;  // the failing line's text contains this
+    bool alone = true; // every other line still passes
 };
 
 class SelfCheckFailure : public SelfCheck, public testing::WithParamInterface<FailingCase> {
@@ -147,13 +150,23 @@ TEST_P(SelfCheckFailure, failsItsOwnLineWithTheFailuresText)
 INSTANTIATE_TEST_SUITE_P(
     Lines, SelfCheckFailure,
     testing::Values(
-        FailingCase{"noAppIni", [](SelfCheckFailure& t) { std::filesystem::remove(t.home / "App.ini"); }, "配置文件", "找不到系统配置文件！App.ini", false},
-        FailingCase{"serverAway", [](SelfCheckFailure& t) { t.WriteAppIni({{"port", "1"}}); }, "连接测试",
-                    "连接服务器失败：", false},
-        FailingCase{"wrongPassword", [](SelfCheckFailure& t) { t.WriteAppIni({{"password", "wrong"}}); }, "员工登录",
-                    "密码", false},
-        FailingCase{"noUserName", [](SelfCheckFailure& t) { t.WriteAppIni({{"username", ""}}); }, "员工登录",
-                    "请输入用户名！", false},
+        FailingCase{"noAppIni", [](SelfCheckFailure& t) { std::filesystem::remove(t.home / "App.ini"); }, "配置文件",
+                    "找不到系统配置文件！App.ini", false},
+        FailingCase{"serverAway",
+                    [](SelfCheckFailure& t) {
+                        t.WriteAppIni({{"port", "1"}});
+                    },
+                    "连接测试", "连接服务器失败：", false},
+        FailingCase{"wrongPassword",
+                    [](SelfCheckFailure& t) {
+                        t.WriteAppIni({{"password", "wrong"}});
+                    },
+                    "员工登录", "密码", false},
+        FailingCase{"noUserName",
+                    [](SelfCheckFailure& t) {
+                        t.WriteAppIni({{"username", ""}});
+                    },
+                    "员工登录", "请输入用户名！", false},
         FailingCase{"noPrinter",
                     [](SelfCheckFailure& t) {
                         t.printers.printers.clear();
@@ -171,10 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SelfCheckFailure& t) { t.home.Write("PrintConfig.ini", "[结算单]\ntemplateName=旧结算单\n"); },
                     "结算单打印机", "找不到打印模板：旧结算单"},
         FailingCase{"scannerPortMissing",
-                    [](SelfCheckFailure& t) { t.WriteAppIni({{"com", "/dev/kiosk-no-such-scanner"}}); }, "扫描枪串口",
-                    "串口初始化失败："},
+                    [](SelfCheckFailure& t) {
+                        t.WriteAppIni({{"com", "/dev/kiosk-no-such-scanner"}});
+                    },
+                    "扫描枪串口", "串口初始化失败："},
         FailingCase{"cardLibraryMissing",
-                    [](SelfCheckFailure& t) { t.WriteAppIni({{"library", "/nonexistent/libtermb.so"}}); },
+                    [](SelfCheckFailure& t) {
+                        t.WriteAppIni({{"library", "/nonexistent/libtermb.so"}});
+                    },
                     "身份证读卡器", "/nonexistent/libtermb.so"},
         FailingCase{"cardReaderDoesNotOpen",
                     [](SelfCheckFailure& t) { std::filesystem::remove_all(t.home / "idcard-spool"); }, "身份证读卡器",

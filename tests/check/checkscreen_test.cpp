@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "core/sysservice.h"
-#include "support/checkscreen.h"
-#include "support/faultstation.h"
 #include "pty.h"
 #include "seatplan/view/seatplanchecked.h"
+#include "support/checkscreen.h"
+#include "support/faultstation.h"
 
 namespace kiosk {
 namespace {
@@ -91,7 +91,10 @@ TEST_F(CheckScreen, RefusalsShowTheServersTextAndCountNothing)
         bool warned;
     };
     const Case cases[] = {
-        {"99999", "不存在", true}, {"11034", "已退票", true}, {"16001", "", true}, {"11032", "清远上车", false},
+        {"99999", "不存在", true},
+        {"11034", "已退票", true},
+        {"16001", "", true},
+        {"11032", "清远上车", false},
     };
     Open(kBusK0830);
     for (const Case& c : cases) {
@@ -167,8 +170,11 @@ TEST_F(CheckScreen, ReportIdsBeyond32BitsSelectAndMoveTheSchedules)
     const std::string by = std::to_string(shift);
     Sql("UPDATE ticket SET vehiclereportid = vehiclereportid + " + by +
         " WHERE vehiclereportid IN (SELECT id FROM vehiclereport WHERE vehicleid = 71);"
-        "UPDATE departinvoice SET vehiclereportid = vehiclereportid + " + by + " WHERE vehicleid = 71;"
-        "UPDATE vehiclereport SET id = id + " + by + " WHERE vehicleid = 71;");
+        "UPDATE departinvoice SET vehiclereportid = vehiclereportid + " +
+        by +
+        " WHERE vehicleid = 71;"
+        "UPDATE vehiclereport SET id = id + " +
+        by + " WHERE vehicleid = 71;");
     Open(kBusK0830);
     EXPECT_EQ(form->KestEdtSch->text(), "K0830");
     EXPECT_EQ(Checks(), 10);
@@ -240,7 +246,7 @@ TEST_F(CheckScreen, ClosesAfterAutominPlusOneIdleTicksAndInputStartsThemAnew)
 {
     GetSysInfo()->LoginUserInfo()->_automin = 3;
     Open(kBusK0830);
-    form->TimerAutoClose->stop();  // the test ticks by hand
+    form->TimerAutoClose->stop(); // the test ticks by hand
     for (int i = 0; i < 2; ++i) form->TimerAutoCloseTimer();
     QTest::keyClick(form->KestEdtTicketNO, Qt::Key_5);
     EXPECT_EQ(form->StopMinute(), 0);

@@ -3,10 +3,10 @@
 // scans that came in a row each with their own sound.
 #include <thread>
 
-#include "support/checkscreen.h"
 #include "check/checksignal.h"
-#include "support/faultstation.h"
 #include "pty.h"
+#include "support/checkscreen.h"
+#include "support/faultstation.h"
 #include "support/recordingsoundplayer.h"
 
 namespace kiosk {
@@ -51,12 +51,12 @@ TEST_F(CheckSignals, EachResultHasItsSoundAndColourAndTheStatusLineStaysItsOwn)
         bool failOnTheWay;
         TCheckSound sound;
         QColor colour;
-        const char* statusStart;  // nullptr: a warning box tells, the status line is not touched
+        const char* statusStart; // nullptr: a warning box tells, the status line is not touched
     };
     // The failure on the way comes last: the proxy fails the check from then on.
     const Case cases[] = {
         {"11011", false, TCheckSound::Ok, TCheckSignal::kPassed, "检票成功！11号座"},
-        {"11032", false, TCheckSound::Refused, TCheckSignal::kRefused, ""},   // the check refuses
+        {"11032", false, TCheckSound::Refused, TCheckSignal::kRefused, ""},      // the check refuses
         {"99999", false, TCheckSound::Refused, TCheckSignal::kRefused, nullptr}, // the pre-check refuses
         {"11013", true, TCheckSound::Error, TCheckSignal::kRefused, "检票操作失败："},
     };

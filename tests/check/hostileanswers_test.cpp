@@ -72,7 +72,7 @@ std::int64_t StatusKb(const std::string& key)
 
 struct Usage {
     double seconds = 0;
-    std::int64_t peakMb = 0;  // peak resident memory above the resident memory at the start
+    std::int64_t peakMb = 0; // peak resident memory above the resident memory at the start
 };
 
 // Runs `work` with the peak resident size reset to the current one first.
@@ -98,7 +98,10 @@ std::string Table(const std::string& list, const json& types, const std::string&
     return text + ",\"" + list + "\":" + rowsText + "}";
 }
 
-std::string Table(const std::string& list, const json& types, const json& rows) { return Table(list, types, rows.dump()); }
+std::string Table(const std::string& list, const json& types, const json& rows)
+{
+    return Table(list, types, rows.dump());
+}
 
 // `count` copies of `row` as a JSON array text.
 std::string RepeatedRows(const std::string& row, std::size_t count)
@@ -114,27 +117,41 @@ std::string RepeatedRows(const std::string& row, std::size_t count)
 
 json TemplateRecord(const json& changes)
 {
-    json record = {{"id", 1},           {"name", "默认结算单"}, {"printername", "Slip Printer"},
-                   {"width", 2000},     {"left", 50},           {"top", 50},
-                   {"height", 1300},    {"heightcorrection", 1200}, {"rowperpage", 6},
-                   {"columnsperpage", 1}, {"rowspace", 10}};
+    json record = {{"id", 1},
+                   {"name", "默认结算单"},
+                   {"printername", "Slip Printer"},
+                   {"width", 2000},
+                   {"left", 50},
+                   {"top", 50},
+                   {"height", 1300},
+                   {"heightcorrection", 1200},
+                   {"rowperpage", 6},
+                   {"columnsperpage", 1},
+                   {"rowspace", 10}};
     if (changes.is_object()) record.update(changes);
     return record;
 }
 
 json Item(const json& changes)
 {
-    json item = {{"isprint", true}, {"valuetype", 2},  {"left", 0},      {"top", 0},
+    json item = {{"isprint", true}, {"valuetype", 2},  {"left", 0},        {"top", 0},
                  {"width", 0},      {"height", 0},     {"title", nullptr}, {"fontname", "微软雅黑"},
-                 {"fontsize", 10},  {"islist", false}, {"itemcode", "a"}, {"parameter", nullptr}};
+                 {"fontsize", 10},  {"islist", false}, {"itemcode", "a"},  {"parameter", nullptr}};
     if (changes.is_object()) item.update(changes);
     return item;
 }
 
-const json kTemplateTypes = {{"id", "Long"},         {"name", "String"},       {"printername", "String"},
-                             {"width", "BigDecimal"}, {"left", "BigDecimal"},   {"top", "BigDecimal"},
-                             {"height", "BigDecimal"}, {"heightcorrection", "BigDecimal"}, {"rowperpage", "Integer"},
-                             {"columnsperpage", "Integer"}, {"rowspace", "BigDecimal"}};
+const json kTemplateTypes = {{"id", "Long"},
+                             {"name", "String"},
+                             {"printername", "String"},
+                             {"width", "BigDecimal"},
+                             {"left", "BigDecimal"},
+                             {"top", "BigDecimal"},
+                             {"height", "BigDecimal"},
+                             {"heightcorrection", "BigDecimal"},
+                             {"rowperpage", "Integer"},
+                             {"columnsperpage", "Integer"},
+                             {"rowspace", "BigDecimal"}};
 const json kItemTypes = {{"isprint", "Boolean"}, {"valuetype", "Integer"}, {"left", "BigDecimal"},
                          {"top", "BigDecimal"},  {"width", "BigDecimal"},  {"height", "BigDecimal"},
                          {"title", "String"},    {"fontname", "String"},   {"fontsize", "Integer"},
@@ -192,16 +209,19 @@ protected:
     // The three picture lists of the seat views: `tickettypes` as the ticket types' pictures.
     void ServeSeatPictures(const json& tickettypes)
     {
-        server.AnswerText("base/findTickettype", Table("tickettypemap", {{"code", "String"}, {"soldpicture", "String"}}, tickettypes));
+        server.AnswerText("base/findTickettype",
+                          Table("tickettypemap", {{"code", "String"}, {"soldpicture", "String"}}, tickettypes));
         server.AnswerText("base/qryvehiclespacesoldpicture",
                           Table("vehiclespacesoldpicturemap", {{"vehiclespaceid", "Long"}}, json::array()));
-        server.AnswerText("base/qryseatstatuspicture", Table("seatstatuspicturemap", {{"seatstatus", "String"}}, json::array()));
+        server.AnswerText("base/qryseatstatuspicture",
+                          Table("seatstatuspicturemap", {{"seatstatus", "String"}}, json::array()));
     }
 
     // A template with one record and `items`, served for the print engine.
     void ServeTemplate(const json& changes, const json& items)
     {
-        server.AnswerText("system/queryPrinttemplate", Table("printtemplatelist", kTemplateTypes, json::array({TemplateRecord(changes)})));
+        server.AnswerText("system/queryPrinttemplate",
+                          Table("printtemplatelist", kTemplateTypes, json::array({TemplateRecord(changes)})));
         server.AnswerText("system/queryPrinttemplateitem", Table("printtemplateitemlist", kItemTypes, items));
     }
 
@@ -211,7 +231,8 @@ protected:
         try {
             TKestPrint engine(nullptr, "默认结算单", connection, printers);
             *engine.SingleValue = single;
-            for (std::size_t i = 0; i < listRows; ++i) engine.MultipleValue->push_back({{"a", "行" + std::to_string(i)}});
+            for (std::size_t i = 0; i < listRows; ++i)
+                engine.MultipleValue->push_back({{"a", "行" + std::to_string(i)}});
             engine.Print();
         } catch (const std::exception& e) {
             return e.what();
@@ -235,7 +256,7 @@ protected:
 
     test::TempFolder folder;
     test::SeatServer server;
-    TDMPublic module;  // the picture caches reach the server through its connection
+    TDMPublic module; // the picture caches reach the server through its connection
     TjsonConnection& connection = module.jcon;
     test::TRecordingPrintPlatform printers;
 };
@@ -255,8 +276,8 @@ TEST_F(HostileAnswers, listLayoutsVisitOnlyTheRowsThatExist)
 
 struct PrintCase {
     const char* name;
-    json changes;   // of the template record
-    json item;      // the one item
+    json changes; // of the template record
+    json item;    // the one item
     std::size_t listRows;
     TPrintValues single;
     std::string error;
@@ -280,24 +301,56 @@ TEST_P(HostilePrints, areRefusedWithAPrintError)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HostilePrints,
     ::testing::Values(
-        PrintCase{"paper width overflows", {{"width", 2147483647}, {"left", 1}}, Item({}), 0, {},
+        PrintCase{"paper width overflows",
+                  {{"width", 2147483647}, {"left", 1}},
+                  Item({}),
+                  0,
+                  {},
                   "打印模板：默认结算单的width超出范围：2147483647"},
-        PrintCase{"line at 2147483647", {}, Item({{"valuetype", 0}, {"left", 2147483647}, {"width", 10}}), 0, {},
+        PrintCase{"line at 2147483647",
+                  {},
+                  Item({{"valuetype", 0}, {"left", 2147483647}, {"width", 10}}),
+                  0,
+                  {},
                   "打印模板：默认结算单的明细left超出范围：2147483647"},
-        PrintCase{"line at 1e300", {}, Item({{"valuetype", 0}, {"top", 1e300}, {"height", 10}}), 0, {},
+        PrintCase{"line at 1e300",
+                  {},
+                  Item({{"valuetype", 0}, {"top", 1e300}, {"height", 10}}),
+                  0,
+                  {},
                   "打印模板：默认结算单的明细top超出范围：1e+300"},
-        PrintCase{"font of 1e6 points", {}, Item({{"fontsize", 1000000}}), 0, {{"a", "x"}},
+        PrintCase{"font of 1e6 points",
+                  {},
+                  Item({{"fontsize", 1000000}}),
+                  0,
+                  {{"a", "x"}},
                   "打印模板：默认结算单的明细fontsize超出范围：1000000"},
-        PrintCase{"page of 1e9", {{"height", 1e9}}, Item({}), 0, {}, "打印模板：默认结算单的height超出范围：1000000000"},
-        PrintCase{"negative page", {{"heightcorrection", -100}}, Item({}), 0, {},
+        PrintCase{
+            "page of 1e9", {{"height", 1e9}}, Item({}), 0, {}, "打印模板：默认结算单的height超出范围：1000000000"},
+        PrintCase{"negative page",
+                  {{"heightcorrection", -100}},
+                  Item({}),
+                  0,
+                  {},
                   "打印模板：默认结算单的heightcorrection超出范围：-100"},
-        PrintCase{"rows -1 columns -2147483648", {{"rowperpage", -1}, {"columnsperpage", -2147483647 - 1}},
-                  Item({{"islist", true}}), 3, {}, "打印模板：默认结算单的每页行数或列数无效"},
-        PrintCase{"barcode of 10000 characters", {},
-                  Item({{"valuetype", 6}, {"height", 120}, {"parameter", "bcCode128B"}}), 0,
-                  {{"a", std::string(10000, 'A')}}, "打印模板：默认结算单的条码超出纸张范围"},
-        PrintCase{"list row beyond any page", {{"rowperpage", 2147483647}, {"rowspace", 30000}},
-                  Item({{"islist", true}}), 200, {}, "打印模板：默认结算单的明细超出纸张范围"}),
+        PrintCase{"rows -1 columns -2147483648",
+                  {{"rowperpage", -1}, {"columnsperpage", -2147483647 - 1}},
+                  Item({{"islist", true}}),
+                  3,
+                  {},
+                  "打印模板：默认结算单的每页行数或列数无效"},
+        PrintCase{"barcode of 10000 characters",
+                  {},
+                  Item({{"valuetype", 6}, {"height", 120}, {"parameter", "bcCode128B"}}),
+                  0,
+                  {{"a", std::string(10000, 'A')}},
+                  "打印模板：默认结算单的条码超出纸张范围"},
+        PrintCase{"list row beyond any page",
+                  {{"rowperpage", 2147483647}, {"rowspace", 30000}},
+                  Item({{"islist", true}}),
+                  200,
+                  {},
+                  "打印模板：默认结算单的明细超出纸张范围"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // ---- answers and rows
@@ -321,7 +374,8 @@ TEST_F(HostileAnswers, duplicateColumnsAmongManyAreFound)
     std::string types = "{";
     for (int i = 0; i < 100000; ++i) types += "\"c" + std::to_string(i) + "\":\"String\",";
     types += "\"C99999\":\"String\"}";
-    server.AnswerText("base/hostile", "{\"rows\":[],\"rows_type\":" + types + ",\"rows_typelength\":{},\"flag\":1,\"msg\":\"\"}");
+    server.AnswerText("base/hostile",
+                      "{\"rows\":[],\"rows_type\":" + types + ",\"rows_typelength\":{},\"flag\":1,\"msg\":\"\"}");
     std::string error;
     Report("100000 columns, one twice", Measure([&] { error = QueryError("rows"); }));
     EXPECT_EQ(error, "字段“C99999”重复服务器传输的数据格式有误！");
@@ -331,8 +385,8 @@ TEST_F(HostileAnswers, emptyRowsCostMemoryInProportionToTheAnswer)
 {
     // 8 MB of empty row objects for a table of three columns.
     const std::size_t rows = 8 * 1024 * 1024 / 3;
-    server.AnswerText("base/hostile",
-                      Table("rows", json{{"a", "String"}, {"b", "Integer"}, {"c", "BigDecimal"}}, RepeatedRows("{}", rows)));
+    server.AnswerText("base/hostile", Table("rows", json{{"a", "String"}, {"b", "Integer"}, {"c", "BigDecimal"}},
+                                            RepeatedRows("{}", rows)));
     int records = 0;
     std::string error = "(not run)";
     const Usage usage = Measure([&] { error = QueryError("rows", &records); });
@@ -422,15 +476,17 @@ TEST_F(HostileAnswers, manySeatRowsLoadInLinearTime)
     std::string rows = "[";
     for (int i = 0; i < kRows; ++i) {
         if (i) rows += ',';
-        rows += "{\"seatno\":" + std::to_string(i % kSeats + 1) + ",\"status\":\"2\",\"ticketno\":\"T" + std::to_string(i) +
-                "\",\"ischecked\":false,\"departstationid\":7}";
+        rows += "{\"seatno\":" + std::to_string(i % kSeats + 1) + ",\"status\":\"2\",\"ticketno\":\"T" +
+                std::to_string(i) + "\",\"ischecked\":false,\"departstationid\":7}";
     }
     rows += "]";
-    server.AnswerText("checkticket/qrySeatstatus",
-                      Table("seatstatuslist",
-                            json{{"seatno", "Integer"}, {"status", "String"}, {"ticketno", "String"},
-                                 {"ischecked", "Boolean"}, {"departstationid", "Long"}},
-                            rows));
+    server.AnswerText("checkticket/qrySeatstatus", Table("seatstatuslist",
+                                                         json{{"seatno", "Integer"},
+                                                              {"status", "String"},
+                                                              {"ticketno", "String"},
+                                                              {"ischecked", "Boolean"},
+                                                              {"departstationid", "Long"}},
+                                                         rows));
     TSeatPicHelp help(&connection);
     Report("100000 seat rows", Measure([&] { help.qrySeatstatus(1, false); }));
     EXPECT_EQ(help.seatCanCheck.size(), std::size_t(kSeats));
@@ -489,7 +545,8 @@ TEST_P(HostileTexts, areCutForTheBoxAndTheStatusLine)
 
 INSTANTIATE_TEST_SUITE_P(Messages, HostileTexts,
                          ::testing::Values(TextCase{"msg of 10 MB", std::string(10 * 1024 * 1024, 'x') + "end"},
-                                           TextCase{"msg of a million lines", [] {
+                                           TextCase{"msg of a million lines",
+                                                    [] {
                                                         std::string text;
                                                         for (int i = 0; i < 1000000; ++i) text += "行\n";
                                                         return text + "end";

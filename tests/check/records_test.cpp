@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "check/frmtickets.h"
+#include "print/qt/qtprintplatform.h"
 #include "support/checkscreen.h"
 #include "support/faultstation.h"
-#include "print/qt/qtprintplatform.h"
 
 namespace kiosk {
 namespace {
@@ -63,8 +63,8 @@ TEST_F(RecordTabs, TheTabsAreOfferedOnlyWhenTheKioskIsSetUpForThem)
         const char* ui;
         bool records, password;
     };
-    for (const Case& c : {Case{"", false, false}, Case{"[ui]\nrecords=1\n", true, false},
-                          Case{"[ui]\npassword=1\n", false, true}}) {
+    for (const Case& c :
+         {Case{"", false, false}, Case{"[ui]\nrecords=1\n", true, false}, Case{"[ui]\npassword=1\n", false, true}}) {
         home.Write("App.ini", std::string("[server]\ncom=/dev/no-scanner-here\n") + c.ui);
         Open();
         QTabWidget& tabs = *form->PageControl1;

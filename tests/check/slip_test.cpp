@@ -8,9 +8,9 @@
 
 #include "check/frmdialogs.h"
 #include "core/sysservice.h"
+#include "print/qt/qtprintplatform.h"
 #include "support/checkscreen.h"
 #include "support/faultstation.h"
-#include "print/qt/qtprintplatform.h"
 #include "support/pdftext.h"
 
 namespace kiosk {
@@ -20,7 +20,6 @@ using test::CheckScreen;
 using test::kBusK0830;
 using test::kDepartedBus;
 using Json = nlohmann::ordered_json;
-
 
 // An answer of the server: flag, msg and one table with its column types.
 std::string Answer(int flag, const std::string& msg, const std::string& list, const Json& rows, const Json& types)
@@ -35,13 +34,35 @@ std::string Answer(int flag, const std::string& msg, const std::string& list, co
 // A slip of 20 tickets: total 1000, agent fee 50, balance 900, station fee 100.
 std::string SlipAnswer(int ticketnum)
 {
-    Json slip = {{"id", 88001}, {"vehicleno", "粤A12345"}, {"seatnum", 45}, {"brandname", "宇通ZK6122H"},
-                 {"vehicletype", "大型高一级"}, {"distance", 220}, {"checkedname", "自助检票"}, {"freetickets", 1},
-                 {"armtickets", 0}, {"invoicesno", "00030002"}, {"unit", "粤运公司"}, {"ticketnum", ticketnum},
-                 {"driver1", "张建国"}, {"driver2", ""}, {"driver3", ""}, {"driver4", ""}, {"steward", "陈丽"},
-                 {"remarks", ""}, {"ticketoutname", "自助终端"}, {"ticketoutshort", "自助"}, {"balanceunit", "粤运公司"},
-                 {"fullname", "广东粤运汽车运输有限公司"}, {"stationfee", 100}, {"totalamount", 1000}, {"agentfee", 50},
-                 {"balanceamount", 900}, {"fueladditionfee", 0}, {"otherfee", 0}, {"isovertime", false}};
+    Json slip = {{"id", 88001},
+                 {"vehicleno", "粤A12345"},
+                 {"seatnum", 45},
+                 {"brandname", "宇通ZK6122H"},
+                 {"vehicletype", "大型高一级"},
+                 {"distance", 220},
+                 {"checkedname", "自助检票"},
+                 {"freetickets", 1},
+                 {"armtickets", 0},
+                 {"invoicesno", "00030002"},
+                 {"unit", "粤运公司"},
+                 {"ticketnum", ticketnum},
+                 {"driver1", "张建国"},
+                 {"driver2", ""},
+                 {"driver3", ""},
+                 {"driver4", ""},
+                 {"steward", "陈丽"},
+                 {"remarks", ""},
+                 {"ticketoutname", "自助终端"},
+                 {"ticketoutshort", "自助"},
+                 {"balanceunit", "粤运公司"},
+                 {"fullname", "广东粤运汽车运输有限公司"},
+                 {"stationfee", 100},
+                 {"totalamount", 1000},
+                 {"agentfee", 50},
+                 {"balanceamount", 900},
+                 {"fueladditionfee", 0},
+                 {"otherfee", 0},
+                 {"isovertime", false}};
     Json types = Json::object();
     for (const auto& [key, value] : slip.items())
         types[key] = value.is_string() ? "String" : value.is_boolean() ? "Boolean" : "BigDecimal";
@@ -61,15 +82,16 @@ std::string DeductionsAnswer()
 std::string DetailsAnswer()
 {
     auto row = [](const char* reach, int full, int half, int discount, int distance) {
-        return Json{{"fromstation", "广州"}, {"reachstation", reach}, {"fullpeople", full}, {"halfpeople", half},
-                    {"discountpeople", discount}, {"price", 60}, {"distance", distance}, {"totalamount", 500},
-                    {"noservicestationfee", 450}, {"balanceprice", 54}, {"balanceamount", 450},
-                    {"noagentbalanceamount", 475}};
+        return Json{{"fromstation", "广州"}, {"reachstation", reach},      {"fullpeople", full},
+                    {"halfpeople", half},    {"discountpeople", discount}, {"price", 60},
+                    {"distance", distance},  {"totalamount", 500},         {"noservicestationfee", 450},
+                    {"balanceprice", 54},    {"balanceamount", 450},       {"noagentbalanceamount", 475}};
     };
     const Json sample = row("", 0, 0, 0, 0);
     Json types = Json::object();
     for (const auto& [key, value] : sample.items()) types[key] = value.is_string() ? "String" : "Integer";
-    return Answer(1, "", "invoicesdetaillist", Json::array({row("韶关", 3, 1, 0, 120), row("英德", 2, 0, 1, 80)}), types);
+    return Answer(1, "", "invoicesdetaillist", Json::array({row("韶关", 3, 1, 0, 120), row("英德", 2, 0, 1, 80)}),
+                  types);
 }
 
 class SlipPrint : public CheckScreen {
@@ -139,7 +161,7 @@ TEST_F(SlipPrint, PrintsTheSlipOfTheCheckedTicketsToPdfAndCloses)
     const std::string text = test::PdfText(pdfs[0].string());
     EXPECT_NE(text.find("粤A12345"), std::string::npos) << text;
     EXPECT_NE(text.find("K0830"), std::string::npos) << text;
-    EXPECT_NE(text.find("伍佰叁拾壹元柒"), std::string::npos) << text;  // the balance in capitals
+    EXPECT_NE(text.find("伍佰叁拾壹元柒"), std::string::npos) << text; // the balance in capitals
     // The stock's next number was 00030002; one slip used it.
     EXPECT_EQ(User().curBillNo["BalanceBill"], "00030003");
     EXPECT_EQ(User().curBillNum["BalanceBill"], 98);
@@ -197,10 +219,20 @@ TEST_F(SlipPrint, WorksOutTheAmountsAndPassengerDistancesOfTheSlip)
     Print();
 
     const std::pair<const char*, const char*> expected[] = {
-        {"noagentbalanceprice", "950"}, {"totalfee", "50"},   {"nostationbalanceprice", "45"},
-        {"nostationtotalbalanceprice", "900"}, {"zwf", "100"}, {"dlf", "20"},
-        {"fulls", "5"}, {"halfs", "1"}, {"discounts", "1"}, {"students", "0"}, {"totalpsdistance", "720"},
-        {"isovertime", ""}, {"unitfullname", "广东粤运汽车运输有限公司"}, {"route", "广州-韶关"},
+        {"noagentbalanceprice", "950"},
+        {"totalfee", "50"},
+        {"nostationbalanceprice", "45"},
+        {"nostationtotalbalanceprice", "900"},
+        {"zwf", "100"},
+        {"dlf", "20"},
+        {"fulls", "5"},
+        {"halfs", "1"},
+        {"discounts", "1"},
+        {"students", "0"},
+        {"totalpsdistance", "720"},
+        {"isovertime", ""},
+        {"unitfullname", "广东粤运汽车运输有限公司"},
+        {"route", "广州-韶关"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(Value(key), value) << key;
     ASSERT_EQ(form->PrintedRows()->size(), 2u);
@@ -232,7 +264,7 @@ TEST_F(SlipPrint, BillNumbersAdvanceOncePerPrintedSlipAndNeverShorten)
         Print();
         EXPECT_EQ(User().curBillNo["BalanceBill"], c.next) << c.number;
         EXPECT_EQ(User().curBillNum["BalanceBill"], c.leftAfter) << c.number;
-        EXPECT_EQ(Value("nostationbalanceprice"), "0");  // no tickets: no price per ticket
+        EXPECT_EQ(Value("nostationbalanceprice"), "0"); // no tickets: no price per ticket
     }
     EXPECT_EQ(test::Count(station.Log(), "initBillNo"), 0);
 }
@@ -241,8 +273,9 @@ TEST_F(SlipPrint, ARefusedIssueWarnsWithTheServersTextAndPrintsNothing)
 {
     test::FaultStation proxy(station.Port());
     // A refusal keeps the (empty) table.
-    proxy.Answer("checkticket/selfVehicleDepartinvoice",
-                 R"({"flag":0,"msg":"结算单号不连续","msg1":"","invoiceslist":[],"invoiceslist_type":{"id":"Long"},"invoiceslist_typelength":{}})");
+    proxy.Answer(
+        "checkticket/selfVehicleDepartinvoice",
+        R"({"flag":0,"msg":"结算单号不连续","msg1":"","invoiceslist":[],"invoiceslist_type":{"id":"Long"},"invoiceslist_typelength":{}})");
     PointAt(proxy.URLHost());
     OpenForPrint(kBusK0830);
     Print();

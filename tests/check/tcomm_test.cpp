@@ -20,9 +20,14 @@ namespace {
 TEST(SerialDeviceName, MapsComNamesAndKeepsDevicePaths)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"com1", "/dev/ttyS0"},        {"COM3", "/dev/ttyS2"},     {"Com10", "/dev/ttyS9"},
-        {"com0", "com0"},              {"com", "com"},             {"comx", "comx"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/serial/by-id/usb-scanner", "/dev/serial/by-id/usb-scanner"},
+        {"com1", "/dev/ttyS0"},
+        {"COM3", "/dev/ttyS2"},
+        {"Com10", "/dev/ttyS9"},
+        {"com0", "com0"},
+        {"com", "com"},
+        {"comx", "comx"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/serial/by-id/usb-scanner", "/dev/serial/by-id/usb-scanner"},
     };
     for (const auto& [configured, device] : cases) EXPECT_EQ(SerialDeviceName(configured), device) << configured;
 }

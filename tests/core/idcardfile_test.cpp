@@ -13,8 +13,13 @@ std::u16string FromUtf8(std::string_view s)
         const auto c = static_cast<unsigned char>(s[i]);
         char32_t cp = c;
         std::size_t len = 1;
-        if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+        if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        }
         for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out += static_cast<char16_t>(cp);
         i += len;
@@ -44,8 +49,8 @@ struct Card {
                 id = "440101198001010011", dep = "广州市公安局", from = "20200101", to = "20400101", newAddr = "";
     std::u16string Text() const
     {
-        return F(name, 15) + F(sex, 1) + F(nation, 2) + F(birth, 8) + F(addr, 35) + F(id, 18) + F(dep, 15) + F(from, 8) +
-               F(to, 8) + F(newAddr, 35);
+        return F(name, 15) + F(sex, 1) + F(nation, 2) + F(birth, 8) + F(addr, 35) + F(id, 18) + F(dep, 15) +
+               F(from, 8) + F(to, 8) + F(newAddr, 35);
     }
 };
 

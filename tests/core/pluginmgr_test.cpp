@@ -63,13 +63,11 @@ protected:
         dialogs = test::RegisterRecordingDialog();
         outcome.journal = &journal;
     }
-    void TearDown() override
-    {
-        test::ResetRegistry();
-    }
+    void TearDown() override { test::ResetRegistry(); }
     void RegisterConnectAndLogin()
     {
-        TIntfFactory::Create(IConnectCFG::IID, [this](IInterfacePtr& obj) { obj = std::make_shared<FakeConnect>(&outcome); });
+        TIntfFactory::Create(IConnectCFG::IID,
+                             [this](IInterfacePtr& obj) { obj = std::make_shared<FakeConnect>(&outcome); });
         TIntfFactory::Create(ILogin::IID, [this](IInterfacePtr& obj) { obj = std::make_shared<FakeLogin>(&outcome); });
     }
     std::vector<std::string> ErrorTexts() const
@@ -130,7 +128,7 @@ TEST_F(PluginMgr, startupChecksRunInOrderAndEndTheProgramOnFailure)
 TEST_F(PluginMgr, missingServicesOfTheStartup)
 {
     TPluginMgr mgr(&form, dir.str());
-    mgr.Init();  // no connection test registered: skipped silently; no login: error and end
+    mgr.Init(); // no connection test registered: skipped silently; no login: error and end
     EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{"找不到登陆模块！"}));
     EXPECT_EQ(form.exits, 1);
 }
@@ -146,13 +144,13 @@ TEST_F(PluginMgr, permissionsAreKeptPerParameterListAndUpdated)
     EXPECT_TRUE(p->enable);
     EXPECT_EQ(p->describe, "second");
     EXPECT_EQ(p->menuname, "菜单");
-    EXPECT_FALSE(mgr.Loaders()[0]->Loaded());  // a package named only by registration is not loaded
+    EXPECT_FALSE(mgr.Loaders()[0]->Loaded()); // a package named only by registration is not loaded
 
     mgr.registerFunctionPermission("pkg", kFn, List({"a", "b"}), true, "m", "with list");
     EXPECT_NE(mgr.getFunctionPermission(kFn, List({"a", "b"})), p);
     EXPECT_EQ(mgr.getFunctionPermission(kFn, List({"a", "b"}))->describe, "with list");
     EXPECT_EQ(mgr.getFunctionPermission(kFn, List({"a"})), nullptr);
-    EXPECT_EQ(mgr.getFunctionPermission(TGUID::FromText(kFn), List({})), p);  // an empty list is no list
+    EXPECT_EQ(mgr.getFunctionPermission(TGUID::FromText(kFn), List({})), p); // an empty list is no list
 }
 
 TEST_F(PluginMgr, subFunctionBeforeItsFunctionCreatesTheFunction)
@@ -179,8 +177,8 @@ TEST_F(PluginMgr, packagesLoadInFileOrderAndBrokenOnesAreSkipped)
     unsetenv("GOODPLUGIN_INIT");
     unsetenv("GOODPLUGIN_FINAL");
     dir.Write("App.ini", std::string("[plugin]\n") + "z=" + KIOSK_GOOD_PLUGIN + "\n" + "a=" + dir.str() +
-                             "missing.so\n" + "m=" + KIOSK_THROWING_PLUGIN + "\n" + "b=" + KIOSK_BARE_PLUGIN +
-                             "\n" + "c=" + dir.str() + "App.ini\n");
+                             "missing.so\n" + "m=" + KIOSK_THROWING_PLUGIN + "\n" + "b=" + KIOSK_BARE_PLUGIN + "\n" +
+                             "c=" + dir.str() + "App.ini\n");
     std::vector<std::string> reports;
     {
         TPluginMgr mgr(&form, dir.str());
@@ -190,12 +188,12 @@ TEST_F(PluginMgr, packagesLoadInFileOrderAndBrokenOnesAreSkipped)
         EXPECT_EQ(mgr.Loaders()[0]->PackageFile(), KIOSK_GOOD_PLUGIN);
         EXPECT_TRUE(mgr.Loaders()[0]->Inited());
         EXPECT_EQ(mgr.Loaders()[0]->FunctionItems().size(), 1u);
-        EXPECT_FALSE(mgr.Loaders()[1]->Inited());  // its initialisation threw
+        EXPECT_FALSE(mgr.Loaders()[1]->Inited()); // its initialisation threw
         EXPECT_TRUE(mgr.Loaders()[2]->Loaded());
-        EXPECT_FALSE(mgr.Loaders()[2]->Inited());  // loads, exports nothing
-        EXPECT_FALSE(mgr.Loaders()[3]->Loaded());  // not a library
+        EXPECT_FALSE(mgr.Loaders()[2]->Inited()); // loads, exports nothing
+        EXPECT_FALSE(mgr.Loaders()[3]->Loaded()); // not a library
         EXPECT_STREQ(std::getenv("GOODPLUGIN_INIT"), "1");
-        mgr.LoadPackage(false);  // empty section
+        mgr.LoadPackage(false); // empty section
         EXPECT_EQ(mgr.Loaders().size(), 4u);
     }
     EXPECT_STREQ(std::getenv("GOODPLUGIN_FINAL"), "1");

@@ -22,10 +22,7 @@ protected:
         RegisterCoreServices(dir.str());
         test::RegisterRecordingDialog();
     }
-    void TearDown() override
-    {
-        test::ResetRegistry();
-    }
+    void TearDown() override { test::ResetRegistry(); }
     test::TempFolder dir;
 };
 
@@ -113,7 +110,9 @@ TEST_F(Registry, objFactoryRefusals)
               "不要用TObjFactoryEx注册TInterfacedObject及其子类实现的接口！");
     FakeMainForm form;
     EXPECT_EQ(ErrorOf([&] { TObjFactoryEx::Create({}, &form); }), "TObjFactoryEx注册参数IIDs不能为空！");
-    EXPECT_EQ(ErrorOf([&] { TObjFactoryEx::Create({IMainForm::IID, ILog::IID}, &form); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  TObjFactoryEx::Create({IMainForm::IID, ILog::IID}, &form);
+              }),
               "接口{28547D91-03D0-4997-B141-F8FC8E3438BC}已存在，不能重复注册！");
     EXPECT_EQ(FactoryManager().List().Count(), before);
     // An identifier repeated inside one array is accepted: the check is against the registry.
@@ -153,7 +152,7 @@ TEST_F(Registry, intfFactoryWhoseObjectLacksTheInterfaceAnswersEmpty)
 
 TEST_F(Registry, unregisterCases)
 {
-    FactoryManager().UnRegisterFactory(ISysFactoryPtr());  // nothing happens
+    FactoryManager().UnRegisterFactory(ISysFactoryPtr()); // nothing happens
     EXPECT_EQ(ErrorOf([] { FactoryManager().UnRegisterFactory(IEncdDecd::IID); }),
               "未找到{58F6F931-CC76-410E-B17D-AA3BD462DCDB}接口！");
     EXPECT_EQ(ErrorOf([] { FactoryManager().List().GetFactory(IEncdDecd::IID); }),

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/connectcfg.h"
 #include "core/coreservices.h"
 #include "core/dmpublic.h"
-#include "core/connectcfg.h"
 #include "core/login.h"
 #include "core/sharedops.h"
 #include "core/sysservice.h"
@@ -53,7 +53,7 @@ protected:
         test::ResetRegistry();
     }
     void WriteAppIni(int port, const std::string& extra = "[userinfo]\nusername=kiosk01\npassword=123456\nautomin=30\n"
-                                                            "[ticketoutlet]\ncode=ZZ01\n")
+                                                          "[ticketoutlet]\ncode=ZZ01\n")
     {
         home.Write("App.ini", "[server]\nip=127.0.0.1\nport=" + std::to_string(port) + "\npath=elsewhere\n" + extra);
     }
@@ -141,9 +141,10 @@ TEST_F(Session, firstStartWithoutUserNameWritesTheKeysToFillIn)
     EXPECT_FALSE(login->IsSuccess());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ShowWarning:请输入用户名！"}));
     const TIniFile ini((home / "App.ini").string());
-    EXPECT_EQ(ini.ReadSection("userinfo"), (std::vector<std::string>{"username", "password", "isautologin", "automin"}));
+    EXPECT_EQ(ini.ReadSection("userinfo"),
+              (std::vector<std::string>{"username", "password", "isautologin", "automin"}));
     EXPECT_EQ(ini.ReadInteger("userinfo", "automin", 0), 60);
-    EXPECT_EQ(ini.ReadString("server", "path"), "elsewhere");  // the rest of the file is kept
+    EXPECT_EQ(ini.ReadString("server", "path"), "elsewhere"); // the rest of the file is kept
 }
 
 TEST_F(Session, missingAppIniAndUnreachableServer)
@@ -156,7 +157,7 @@ TEST_F(Session, missingAppIniAndUnreachableServer)
     dialogs->calls.clear();
     home.Write("App.ini", "[server]\nip=127.0.0.1\nport=1\nconnecttimeout=500\n");
     EXPECT_FALSE(Connect());
-    EXPECT_TRUE(dialogs->calls.empty());  // the start-up says "无法连接应用服务器"
+    EXPECT_TRUE(dialogs->calls.empty()); // the start-up says "无法连接应用服务器"
     EXPECT_NE(home.Read("error/" + DateTime::Today().DateText() + ".txt").find("连接服务器失败：无法连接服务器:"),
               std::string::npos);
     EXPECT_EQ(clockSetTo, DateTime());
@@ -168,7 +169,7 @@ TEST_F(Session, defaultsAndRefusalOfTheConnectionTest)
     test::StationStub stub;
     stub.Answer("/KtBusWeb/system/testConn.action",
                 R"({"connmsg":0,"sresult":"本机未登记","curDatetime":"2024-05-01 08:00:00"})");
-    EXPECT_FALSE(Connect());  // nothing listens on port 80
+    EXPECT_FALSE(Connect()); // nothing listens on port 80
     EXPECT_EQ(GetSysInfo()->serverURL(), "http://127.0.0.1:80/KtBusWeb/");
 
     WriteAppIni(stub.Port(), "secretKey=abc\n");
@@ -183,20 +184,22 @@ TEST_F(Session, defaultsAndRefusalOfTheConnectionTest)
 TEST_F(Session, repeatedBillTypeCodeFailsTheLoginSilently)
 {
     test::StationStub stub;
-    stub.Answer("/KtBusWeb/system/login.action",
-                R"({"flag":1,"msg":"","global":{"userinfo":{"id":1,"name":"自助","orgid":11,"code":"kiosk01"},)"
-                R"("organization":{"name":"广州站","station":{"id":101},"organ":{"id":null,"name":null}},"orgIDs":"11",)"
-                R"("department":{"id":3,"name":"客运部"},"ticketoutlets":{"id":4,"name":"自助检票"}}})");
-    stub.Answer("/KtBusWeb/bill/listbilltype.action",
-                R"({"flag":1,"msg":"","billtypemap":[{"code":"Ticket","ticketnolength":10},{"code":"Ticket","ticketnolength":12}],)"
-                R"("billtypemap_type":{"code":"String","ticketnolength":"Integer"}})");
+    stub.Answer(
+        "/KtBusWeb/system/login.action",
+        R"({"flag":1,"msg":"","global":{"userinfo":{"id":1,"name":"自助","orgid":11,"code":"kiosk01"},)"
+        R"("organization":{"name":"广州站","station":{"id":101},"organ":{"id":null,"name":null}},"orgIDs":"11",)"
+        R"("department":{"id":3,"name":"客运部"},"ticketoutlets":{"id":4,"name":"自助检票"}}})");
+    stub.Answer(
+        "/KtBusWeb/bill/listbilltype.action",
+        R"({"flag":1,"msg":"","billtypemap":[{"code":"Ticket","ticketnolength":10},{"code":"Ticket","ticketnolength":12}],)"
+        R"("billtypemap_type":{"code":"String","ticketnolength":"Integer"}})");
     WriteAppIni(stub.Port());
     dm.jcon.SetURLHost(stub.URLHost());
     auto login = QueryService<ILogin>();
     login->Login();
     EXPECT_FALSE(login->IsSuccess());
     EXPECT_TRUE(dialogs->calls.empty());
-    EXPECT_EQ(GetSysInfo()->LoginUserInfo()->POrgID, 0);  // a null parent organisation is not taken
+    EXPECT_EQ(GetSysInfo()->LoginUserInfo()->POrgID, 0); // a null parent organisation is not taken
 }
 
 TEST_F(Session, logoutEndsTheProgramEvenWhenTheRequestFails)

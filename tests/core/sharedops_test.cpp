@@ -32,10 +32,18 @@ TEST(SharedOps, roundHalfAwayFromZero)
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
     // Numbers beyond the 64-bit range end at its ends instead of an undefined conversion.
-    const std::pair<double, std::int64_t> cases[] = {
-        {2.5, 3},     {-2.5, -3},     {0.4, 0},       {-0.4, 0},      {949.99, 950},
-        {0, 0},       {1e300, kMax},  {-1e300, kMin}, {9.3e18, kMax}, {-9223372036854775808.0, kMin},
-        {std::numeric_limits<double>::infinity(), kMax}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    const std::pair<double, std::int64_t> cases[] = {{2.5, 3},
+                                                     {-2.5, -3},
+                                                     {0.4, 0},
+                                                     {-0.4, 0},
+                                                     {949.99, 950},
+                                                     {0, 0},
+                                                     {1e300, kMax},
+                                                     {-1e300, kMin},
+                                                     {9.3e18, kMax},
+                                                     {-9223372036854775808.0, kMin},
+                                                     {std::numeric_limits<double>::infinity(), kMax},
+                                                     {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (auto [in, out] : cases) EXPECT_EQ(RoundHalfAway(in), out) << in;
 }
 
@@ -55,7 +63,10 @@ TEST(SharedOps, clockTextOnAMonday)
 TEST(SharedOps, clockAndHostAreInjectable)
 {
     DateTime seen;
-    SetClockSetter([&](const DateTime& d) { seen = d; return true; });
+    SetClockSetter([&](const DateTime& d) {
+        seen = d;
+        return true;
+    });
     EXPECT_TRUE(SetSystemClock(DateTime::FromParts(2026, 12, 11, 7, 0, 0)));
     EXPECT_EQ(seen.DateTimeText(), "2026-12-11 07:00:00");
     SetClockSetter({});
@@ -76,7 +87,8 @@ TEST(SharedOps, kioskAddressIsTheOneTheStationsNetworkSees)
     const HostAddressCase cases[] = {
         {"nameGivesTheLan", {{"10.0.0.5"}, "192.168.1.9", {"127.0.0.1", "192.168.1.9"}}, "10.0.0.5"},
         {"firstNonLoopbackOfTheName", {{"127.0.1.1", "10.0.0.5"}, "", {}}, "10.0.0.5"},
-        {"debianNameThenDefaultRoute", {{"127.0.1.1"}, "192.168.1.9", {"127.0.0.1", "172.17.0.1", "192.168.1.9"}},
+        {"debianNameThenDefaultRoute",
+         {{"127.0.1.1"}, "192.168.1.9", {"127.0.0.1", "172.17.0.1", "192.168.1.9"}},
          "192.168.1.9"},
         {"noDefaultRouteFirstInterface", {{"127.0.0.1"}, "", {"127.0.0.1", "172.17.0.1", "192.168.1.9"}}, "172.17.0.1"},
         {"nameDoesNotResolve", {{}, "192.168.1.9", {"127.0.0.1", "192.168.1.9"}}, "192.168.1.9"},
@@ -117,10 +129,7 @@ protected:
         user.curBillNo["BalanceBill"] = "000123";
         user.curBillNum["BalanceBill"] = 10;
     }
-    void TearDown() override
-    {
-        test::ResetRegistry();
-    }
+    void TearDown() override { test::ResetRegistry(); }
     test::TempFolder dir;
     std::shared_ptr<test::TRecordingDialog::Script> dialogs;
     TLoginUserInfo user;

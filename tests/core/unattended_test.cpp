@@ -15,7 +15,7 @@ TEST(RetryBackoff, doublesFromTheFirstWaitUpToTheCeiling)
     std::vector<int> waits;
     for (int i = 0; i < 6; ++i) waits.push_back(station.Next());
     EXPECT_EQ(waits, (std::vector<int>{10, 20, 40, 60, 60, 60}));
-    TRetryBackoff flat(30, 5);  // a ceiling below the first wait keeps the first
+    TRetryBackoff flat(30, 5); // a ceiling below the first wait keeps the first
     EXPECT_EQ(flat.Next(), 30);
     EXPECT_EQ(flat.Next(), 30);
 }
@@ -63,9 +63,11 @@ TEST(IniFileProblems, saysWhatIsWrongWithAFile)
     const std::vector<Case> cases = {
         {"good", "\xEF\xBB\xBF[server]\r\nip=1.2.3.4\r\n; note\r\n\r\n[userinfo]\r\nusername=a\r\n", {}},
         {"blank lines only", " \r\n\t\n", {"配置文件App.ini是空的：" + file + "，按缺省设置运行"}},
-        {"not UTF-8", "[server]\nip=\xB9\xE3\xD6\xDD\n[userinfo]\n",
+        {"not UTF-8",
+         "[server]\nip=\xB9\xE3\xD6\xDD\n[userinfo]\n",
          {"配置文件App.ini不是文本文件（含二进制内容或不是UTF-8）：" + file + "，按缺省设置运行"}},
-        {"cut in a header", "[server]\nip=1\n[user",
+        {"cut in a header",
+         "[server]\nip=1\n[user",
          {"配置文件App.ini第3行无法识别（文件可能不完整）：“[user”",
           "配置文件App.ini缺少[userinfo]节（文件可能不完整），按缺省设置运行"}},
         {"key without a value is fine", "[server]\nip=\n[userinfo]\n", {}},

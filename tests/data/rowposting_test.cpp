@@ -12,8 +12,8 @@
 #include "support/tempfolder.h"
 
 using namespace kiosk;
-using kiosk::test::StationStub;
 using kiosk::test::ErrorOf;
+using kiosk::test::StationStub;
 
 namespace {
 
@@ -71,11 +71,10 @@ TEST_F(RowPosting, applyUpdatesPostsTheDeltaTextWithTheInputsAndMergesTheChangeL
 
     const auto req = server.Last();
     EXPECT_EQ(req.path, "/KtBusWeb/ticket/save.action");
-    EXPECT_EQ(req.body,
-              "&ticket[0].opertype=8&ticket[0].id=5&ticket[0].name=Z&amp;%3F&ticket[0].price=1"
-              "&ticket[1].opertype=4&ticket[1].id=9&ticket[1].name=N"
-              "&ticket[2].opertype=2&ticket[2].id=7"
-              "&ip=10.0.0.5");
+    EXPECT_EQ(req.body, "&ticket[0].opertype=8&ticket[0].id=5&ticket[0].name=Z&amp;%3F&ticket[0].price=1"
+                        "&ticket[1].opertype=4&ticket[1].id=9&ticket[1].name=N"
+                        "&ticket[2].opertype=2&ticket[2].id=7"
+                        "&ip=10.0.0.5");
     EXPECT_EQ(ds.ParamByName("msg").AsString(), "saved");
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_EQ(ds.CommitProvider(), ds.ProviderName());
@@ -93,17 +92,16 @@ TEST_F(RowPosting, checkChangeAlsoPostsTheOldValuesOfAChangedRow)
     ds.FieldByName("price").SetAsFloat(3.5);
     ds.Post();
     ds.ApplyUpdates(0);
-    EXPECT_EQ(server.Last().body,
-              "&t[0].opertype=1&t[0].id=8&t[0].name=C&t[0].price=3"
-              "&t[0].opertype=8&t[0].id=8&t[0].name=C&t[0].price=3.5");
+    EXPECT_EQ(server.Last().body, "&t[0].opertype=1&t[0].id=8&t[0].name=C&t[0].price=3"
+                                  "&t[0].opertype=8&t[0].id=8&t[0].name=C&t[0].price=3.5");
 }
 
 TEST_F(RowPosting, fieldsOutsideTheUpdateAreLeftOutOfTheDelta)
 {
     TjsonClientDataSet ds("jcdsTickets");
     Open(ds, "");
-    ds.FieldByName("price").SetProviderFlags(pfInUpdate);   // not in where: dropped
-    ds.FieldByName("name").SetProviderFlags(pfInWhere);     // neither updated nor key: dropped
+    ds.FieldByName("price").SetProviderFlags(pfInUpdate); // not in where: dropped
+    ds.FieldByName("name").SetProviderFlags(pfInWhere);   // neither updated nor key: dropped
     ds.Locate("id", Value(8));
     ds.Edit();
     ds.FieldByName("name").SetAsString("x");
@@ -135,9 +133,10 @@ TEST_F(RowPosting, refreshedRowsOfTheAnswerReplaceTheValues)
     TjsonClientDataSet ds("jcdsTickets");
     Open(ds);
     ds.SetrefreshAfterApplyUpdates(true);
-    server.Answer("/KtBusWeb/ticket/save.action",
-                  R"({"dataSet":[{"id":5,"name":"server name","price":10}],"dataSet_type":{"id":"Long","name":"String","price":"Double"},)"
-                  R"("dataSet_typelength":{}})");
+    server.Answer(
+        "/KtBusWeb/ticket/save.action",
+        R"({"dataSet":[{"id":5,"name":"server name","price":10}],"dataSet_type":{"id":"Long","name":"String","price":"Double"},)"
+        R"("dataSet_typelength":{}})");
     ds.Locate("id", Value(5));
     ds.Edit();
     ds.FieldByName("name").SetAsString("mine");
@@ -245,7 +244,8 @@ protected:
 TEST_F(FolderMode, queryAnswersFromTheFileNamedByProviderAndBody)
 {
     ASSERT_FALSE(jcon.WebMode());
-    folder.Write("read.action/plans&code=K1", R"({"dataSet":[{"code":"K1"}],"dataSet_type":{"code":"String"},"dataSet_typelength":{}})");
+    folder.Write("read.action/plans&code=K1",
+                 R"({"dataSet":[{"code":"K1"}],"dataSet_type":{"code":"String"},"dataSet_typelength":{}})");
     ds.Open();
     EXPECT_EQ(ds.FieldByName("code").AsString(), "K1");
 }
@@ -253,10 +253,12 @@ TEST_F(FolderMode, queryAnswersFromTheFileNamedByProviderAndBody)
 TEST_F(FolderMode, requestDefineMapsABodyToItsAnswerFile)
 {
     folder.Write("read.action/REQUEST_DEFINE", "");
-    folder.Write("read.action/REQUEST_DEFINE.txt",
-                 R"({"Cols":[{"fieldName":"CONTENT","fieldType":"String","fieldSize":200},{"fieldName":"REQUEST_CODE","fieldType":"String","fieldSize":20}],)"
-                 R"("Data":[{"CONTENT":"&code=K1","REQUEST_CODE":"7"}]})");
-    folder.Write("read.action/plans&=7", R"({"dataSet":[{"n":1},{"n":2}],"dataSet_type":{"n":"int"},"dataSet_typelength":{}})");
+    folder.Write(
+        "read.action/REQUEST_DEFINE.txt",
+        R"({"Cols":[{"fieldName":"CONTENT","fieldType":"String","fieldSize":200},{"fieldName":"REQUEST_CODE","fieldType":"String","fieldSize":20}],)"
+        R"("Data":[{"CONTENT":"&code=K1","REQUEST_CODE":"7"}]})");
+    folder.Write("read.action/plans&=7",
+                 R"({"dataSet":[{"n":1},{"n":2}],"dataSet_type":{"n":"int"},"dataSet_typelength":{}})");
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 2);
 }
@@ -272,8 +274,9 @@ TEST_F(FolderMode, missingAnswerFileAndUnsafeNamesFail)
 
 TEST_F(FolderMode, postedRowsAreWrittenAndTheAnswerPacketRefreshesThem)
 {
-    folder.Write("read.action/plans&code=K1",
-                 R"({"dataSet":[{"id":1,"code":"K1","seats":40}],"dataSet_type":{"id":"Long","code":"String","seats":"int"},"dataSet_typelength":{}})");
+    folder.Write(
+        "read.action/plans&code=K1",
+        R"({"dataSet":[{"id":1,"code":"K1","seats":40}],"dataSet_type":{"id":"Long","code":"String","seats":"int"},"dataSet_typelength":{}})");
     folder.Write("write/plans_Back.XML",
                  R"(<?xml version="1.0" encoding="UTF-8"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                  R"(<FIELD attrname="id" fieldtype="i8" /><FIELD attrname="code" fieldtype="string" WIDTH="20" />)"

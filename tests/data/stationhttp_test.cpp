@@ -3,7 +3,6 @@
 // lenient JSON reader takes, and HTTPS with the station's own certificate authority.
 #include <gtest/gtest.h>
 
-
 #include <functional>
 #include <mutex>
 
@@ -18,8 +17,8 @@
 #include "support/testca.h"
 
 using namespace kiosk;
-using kiosk::test::StationStub;
 using kiosk::test::ErrorOf;
+using kiosk::test::StationStub;
 
 namespace {
 
@@ -82,7 +81,7 @@ TEST_F(StationHttp, staffLoginSessionRidesOnEveryLaterRequestAndIsWrittenNowhere
     EXPECT_NE(jcon.Cookies().find("JSESSIONID\t5A1B2C3D"), std::string::npos) << jcon.Cookies();
     EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the cookies stay in memory";
 
-    TjsonConnection other;  // another kiosk process: no session
+    TjsonConnection other; // another kiosk process: no session
     other.SetURLHost(server.URLHost());
     Command(other, "bill/listbilltype").Msg();
     EXPECT_EQ(cookies.back(), "");
@@ -93,7 +92,7 @@ TEST_F(StationHttp, staffLoginSessionRidesOnEveryLaterRequestAndIsWrittenNowhere
 struct CharsetCase {
     const char* name;
     const char* contentType;
-    const char* charset;  // the answer's bytes; nullptr: UTF-8
+    const char* charset; // the answer's bytes; nullptr: UTF-8
     bool bom;
 };
 
@@ -105,9 +104,8 @@ TEST_P(AnswerCharsets, areDecodedByTheDeclaredCharset)
     const std::string text = R"({"flag":1,"msg":"检票成功！粤A12345 张建国，20元"})";
     std::string body = c.charset ? kiosk::test::EncodeText(text, c.charset) : text;
     if (c.bom) body.insert(0, "\xEF\xBB\xBF");
-    server.On("/KtBusWeb/x.action", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, c.contentType);
-    });
+    server.On("/KtBusWeb/x.action",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, c.contentType); });
     EXPECT_EQ(Command(jcon, "x").Msg(), "检票成功！粤A12345 张建国，20元");
 }
 
@@ -126,12 +124,14 @@ TEST_F(StationHttp, gbkErrorPageDetailAndBadBytesAreReadableAndAnUnknownCharsetI
 {
     server.On("/KtBusWeb/fail.action", [](const httplib::Request&, httplib::Response& res) {
         res.status = 401;
-        res.set_content(kiosk::test::EncodeText("<html><body><pre>用户未登录</pre></body></html>", "GBK"), "text/html;charset=GBK");
+        res.set_content(kiosk::test::EncodeText("<html><body><pre>用户未登录</pre></body></html>", "GBK"),
+                        "text/html;charset=GBK");
     });
     EXPECT_EQ(ErrorOf([&] { Command(jcon, "fail").Msg(); }), "服务器返回出错：httpStatus:401 Unauthorized\r用户未登录");
 
     server.On("/KtBusWeb/bad.action", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kiosk::test::EncodeText(R"({"flag":0,"msg":"票号)", "GBK") + "\x81\x20" + R"("})", "application/json;charset=GBK");
+        res.set_content(kiosk::test::EncodeText(R"({"flag":0,"msg":"票号)", "GBK") + "\x81\x20" + R"("})",
+                        "application/json;charset=GBK");
     });
     EXPECT_EQ(Command(jcon, "bad").Msg(), "票号\xEF\xBF\xBD ");
 
@@ -188,8 +188,9 @@ TEST_F(StationHttp, redirectsAreFollowedAsBrowsersFollowThemForAFewHops)
     Command kept(jcon, "kept");
     kept.ds.Params().CreateParam(ftString, "a", ptInput).SetAsString("2");
     EXPECT_EQ(kept.Msg(), "到了");
-    EXPECT_EQ(seen, (std::vector<std::string>{"POST /KtBusWeb/moved.action &a=1", "GET /KtBusWeb/new/moved.action ",
-                                              "POST /KtBusWeb/kept.action &a=2", "POST /KtBusWeb/new/kept.action &a=2"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"POST /KtBusWeb/moved.action &a=1", "GET /KtBusWeb/new/moved.action ",
+                                        "POST /KtBusWeb/kept.action &a=2", "POST /KtBusWeb/new/kept.action &a=2"}));
 
     const std::string loop = ErrorOf([&] { Command(jcon, "loop").Msg(); });
     EXPECT_EQ(loop.rfind("无法连接服务器:", 0), 0u) << loop;
@@ -207,7 +208,8 @@ TEST_F(StationHttp, answersOnlyALenientReaderTakesAreReadAndGarbageStillFails)
     EXPECT_EQ(c.ds.ParamByName("n").AsString(), "[1,2]");
     for (const char* bad : {"{'flag':1,'msg':'x'", "{'flag':1} extra", "['flag']", "<html>oops</html>"}) {
         server.Answer("/KtBusWeb/bad.action", bad);
-        EXPECT_EQ(ErrorOf([&] { Command(jcon, "bad").Msg(); }), "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！")
+        EXPECT_EQ(ErrorOf([&] { Command(jcon, "bad").Msg(); }),
+                  "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！")
             << bad;
     }
 }

@@ -33,7 +33,9 @@ public:
     // Answers `path` with status 200 and the JSON `body`.
     void Answer(const std::string& path, const std::string& body)
     {
-        On(path, [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json;charset=utf-8"); });
+        On(path, [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json;charset=utf-8");
+        });
     }
     void On(const std::string& path, Handler handler)
     {
@@ -62,8 +64,10 @@ private:
             const auto it = handlers_.find(req.path);
             if (it != handlers_.end()) handler = it->second;
         }
-        if (handler) handler(req, res);
-        else res.status = 404;
+        if (handler)
+            handler(req, res);
+        else
+            res.status = 404;
     }
 
     mutable std::mutex mutex_;

@@ -32,9 +32,10 @@ TEST(CDSFromJSon2, buildsFieldsFromServerTypeNamesInAnswerOrder)
         R"("departtime":"Timestamp","photo":"byte[]","seats":"Short","n":"int","lower":"bigdecimal","upper":"LONG"})",
         R"({"name":20})"));
     const ExpectedField expected[] = {
-        {"id", ftLargeint, 0},   {"name", ftWideString, 300}, {"price", ftFloat, 0},      {"isactive", ftBoolean, 0},
-        {"departdate", ftDate, 0}, {"departtime", ftDateTime, 0}, {"photo", ftBlob, 0},   {"seats", ftInteger, 0},
-        {"n", ftInteger, 0},     {"lower", ftWideString, 300}, {"upper", ftWideString, 300},
+        {"id", ftLargeint, 0},        {"name", ftWideString, 300},  {"price", ftFloat, 0},
+        {"isactive", ftBoolean, 0},   {"departdate", ftDate, 0},    {"departtime", ftDateTime, 0},
+        {"photo", ftBlob, 0},         {"seats", ftInteger, 0},      {"n", ftInteger, 0},
+        {"lower", ftWideString, 300}, {"upper", ftWideString, 300},
     };
     ASSERT_EQ(cds.FieldCount(), 11);
     for (int i = 0; i < 11; ++i) {
@@ -93,16 +94,24 @@ TEST(CDSFromJSon2, convertsEachValueForItsColumn)
         Value expected;
     };
     const Case cases[] = {
-        {"int", "1.5", Value(2)},          {"Long", "-2.5", Value(-3)},        {"Long", R"("2.5")", Value(3)},
-        {"int", R"(" 7 ")", Value(7)},     {"int", R"("")", Value(0)},         {"BigDecimal", R"(" ")", Value(0.0)},
-        {"Boolean", R"("yes")", Value(true)}, {"Boolean", R"("FALSE")", Value(false)}, {"Boolean", R"("0")", Value(false)},
-        {"Boolean", R"("2")", Value(true)},   {"Boolean", R"("N")", Value(false)},     {"Boolean", R"("")", Value(false)},
+        {"int", "1.5", Value(2)},
+        {"Long", "-2.5", Value(-3)},
+        {"Long", R"("2.5")", Value(3)},
+        {"int", R"(" 7 ")", Value(7)},
+        {"int", R"("")", Value(0)},
+        {"BigDecimal", R"(" ")", Value(0.0)},
+        {"Boolean", R"("yes")", Value(true)},
+        {"Boolean", R"("FALSE")", Value(false)},
+        {"Boolean", R"("0")", Value(false)},
+        {"Boolean", R"("2")", Value(true)},
+        {"Boolean", R"("N")", Value(false)},
+        {"Boolean", R"("")", Value(false)},
         {"Date", R"("")", Value()},
     };
     for (const Case& c : cases) {
         TDataSet cds;
-        TTableJSon::CDSFromJSon2(cds, std::string(R"([{"v":)") + c.json + "}]", std::string(R"({"v":")") + c.type + "\"}",
-                                 "{}");
+        TTableJSon::CDSFromJSon2(cds, std::string(R"([{"v":)") + c.json + "}]",
+                                 std::string(R"({"v":")") + c.type + "\"}", "{}");
         EXPECT_EQ(cds.FieldByName("v").AsVariant(), c.expected) << c.type << " " << c.json;
     }
 }
@@ -184,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"notJson", "[{\"a\":1", R"({"a":"Long"})", "{}", "JSON解析失败"},
         BadInput{"notArray", R"({"a":1})", R"({"a":"Long"})", "{}", "表格数据不是JSON数组"},
-        BadInput{"badDate", R"([{"d":"2013-13-45"}])", R"({"d":"Date"})", "{}", "字段“d”的值“2013-13-45”不是有效的日期时间"},
+        BadInput{"badDate", R"([{"d":"2013-13-45"}])", R"({"d":"Date"})", "{}",
+                 "字段“d”的值“2013-13-45”不是有效的日期时间"},
         BadInput{"textInInteger", R"([{"n":"abc"}])", R"({"n":"int"})", "{}", "字段“n”的值“abc”不是有效的整数"},
         BadInput{"outOfInt", R"([{"n":3000000000}])", R"({"n":"int"})", "{}", "字段“n”的值“3000000000”超出范围"},
         BadInput{"outOfLong", R"([{"n":18446744073709551615}])", R"({"n":"Long"})", "{}", "超出范围"},
@@ -229,8 +239,10 @@ TEST(CDSFromJSon, roundTripsTheSelfDescribingLayoutDateTimesIncluded)
     source.Post();
 
     const std::string json = TTableJSon::JSonFromDataSet(source);
-    EXPECT_NE(json.find(R"({"fieldName":"id","fieldType":"Largeint","jsonType":"integer","fieldSize":0,"required":false,"fieldIndex":0})"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"({"fieldName":"id","fieldType":"Largeint","jsonType":"integer","fieldSize":0,"required":false,"fieldIndex":0})"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("jsonType":"double")"), std::string::npos);
     EXPECT_NE(json.find(R"("note":null)"), std::string::npos);
@@ -251,9 +263,11 @@ TEST(CDSFromJSon, roundTripsTheSelfDescribingLayoutDateTimesIncluded)
 TEST(CDSFromJSon, refusesUnknownFieldTypesAndTakesAutoIncAsInteger)
 {
     TDataSet cds;
-    EXPECT_EQ(ErrorOf([&] { TTableJSon::CDSFromJSon(cds, R"({"Cols":[{"fieldName":"a","fieldType":"Gizmo"}],"Data":[]})"); }),
-              "未知的字段类型“Gizmo”");
-    ASSERT_TRUE(TTableJSon::CDSFromJSon(cds, R"({"Cols":[{"fieldName":"a","fieldType":"AutoInc","fieldSize":0}],"Data":[{"a":3}]})"));
+    EXPECT_EQ(
+        ErrorOf([&] { TTableJSon::CDSFromJSon(cds, R"({"Cols":[{"fieldName":"a","fieldType":"Gizmo"}],"Data":[]})"); }),
+        "未知的字段类型“Gizmo”");
+    ASSERT_TRUE(TTableJSon::CDSFromJSon(
+        cds, R"({"Cols":[{"fieldName":"a","fieldType":"AutoInc","fieldSize":0}],"Data":[{"a":3}]})"));
     EXPECT_EQ(cds.FieldByName("a").DataType(), ftInteger);
     EXPECT_FALSE(TTableJSon::CDSFromJSon(cds, ""));
 }
@@ -273,18 +287,21 @@ TEST(JSonFromDataSet, writesBlobsAsBase64Lines)
 TEST(XMLFromJSon, writesTheDataPacketText)
 {
     const std::string xml = TTableJSon::XMLFromJSon(
-        "p", R"({"Cols":[{"fieldName":"a","fieldType":"String","fieldSize":20},{"fieldName":"b","fieldType":"Integer","fieldSize":0}],)"
-             R"("Data":[{"a":"1","b":"x"},{},{"a":"q\"<"}]})");
-    EXPECT_EQ(xml,
-              R"(<?xml version="1.0" encoding="gb2312" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-              R"(<FIELD attrname="a" fieldtype="String" WIDTH="20" /><FIELD attrname="b" fieldtype="Integer" WIDTH="10" />)"
-              R"(</FIELDS><PARAMS/></METADATA><ROWDATA><ROW  a="1" b="x" /><ROW  a="q&quot;&lt;" /></ROWDATA></DATAPACKET>)");
+        "p",
+        R"({"Cols":[{"fieldName":"a","fieldType":"String","fieldSize":20},{"fieldName":"b","fieldType":"Integer","fieldSize":0}],)"
+        R"("Data":[{"a":"1","b":"x"},{},{"a":"q\"<"}]})");
+    EXPECT_EQ(
+        xml,
+        R"(<?xml version="1.0" encoding="gb2312" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+        R"(<FIELD attrname="a" fieldtype="String" WIDTH="20" /><FIELD attrname="b" fieldtype="Integer" WIDTH="10" />)"
+        R"(</FIELDS><PARAMS/></METADATA><ROWDATA><ROW  a="1" b="x" /><ROW  a="q&quot;&lt;" /></ROWDATA></DATAPACKET>)");
     EXPECT_EQ(TTableJSon::XMLFromJSon("p", ""), "");
 }
 
 TEST(MergeFromJson, fillsTheKeyOfTheSecondRowFromTheFirst)
 {
-    EXPECT_EQ(TTableJSon::MergeFromJson("id", R"({"Cols":[],"Data":[{"id":7,"a":1},{"a":2,"id":""}]})"), R"({"a":2,"id":7})");
+    EXPECT_EQ(TTableJSon::MergeFromJson("id", R"({"Cols":[],"Data":[{"id":7,"a":1},{"a":2,"id":""}]})"),
+              R"({"a":2,"id":7})");
     EXPECT_EQ(TTableJSon::MergeFromJson("id", R"({"Cols":[],"Data":[{"id":7},{"id":8}]})"), R"({"id":8})");
     EXPECT_EQ(TTableJSon::MergeFromJson("id", R"({"Cols":[],"Data":[{"id":7}]})"), "");
 }
@@ -295,10 +312,11 @@ TEST(JSonFromDataSetParam, writesEveryParameterAndTheCommandText)
     params.CreateParam(ftString, "name", ptInput).SetAsString("a'b\tc");
     params.CreateParam(ftInteger, "n", ptInput).SetAsInteger(5);
     params.ParamByName("n").SetSize(4);
-    EXPECT_EQ(TTableJSon::JSonFromDataSetParam("p", &params, "select 1"),
-              R"({"param":[{"paramName":"name","jsonType":"string","encrypt":false,"paramSize":0,"paramValue":"a&apos;b^$%x%$^09;c"},)"
-              R"({"paramName":"n","jsonType":"i4","encrypt":false,"paramSize":4,"paramValue":"5"},)"
-              R"({"paramName":"SQL","jsonType":"string","fieldSize":8,"paramValue":"select 1"}]})");
+    EXPECT_EQ(
+        TTableJSon::JSonFromDataSetParam("p", &params, "select 1"),
+        R"({"param":[{"paramName":"name","jsonType":"string","encrypt":false,"paramSize":0,"paramValue":"a&apos;b^$%x%$^09;c"},)"
+        R"({"paramName":"n","jsonType":"i4","encrypt":false,"paramSize":4,"paramValue":"5"},)"
+        R"({"paramName":"SQL","jsonType":"string","fieldSize":8,"paramValue":"select 1"}]})");
     EXPECT_EQ(TTableJSon::JSonFromDataSetParam("p", nullptr, ""), "{}");
 }
 
@@ -322,13 +340,13 @@ INSTANTIATE_TEST_SUITE_P(TableJson, EncodeFieldTextCase,
                                            EncodeCase{"x+y z=#", ftString, "x+y z=#"},
                                            EncodeCase{"2013.5.1", ftDate, "2013-05-01"},
                                            EncodeCase{"2013-5-1 8:30", ftDateTime, "2013-05-01 08:30:00"},
-                                           EncodeCase{"abc", ftOraClob, "YWJj"},
-                                           EncodeCase{"a&b", ftInteger, "a&b"},
+                                           EncodeCase{"abc", ftOraClob, "YWJj"}, EncodeCase{"a&b", ftInteger, "a&b"},
                                            EncodeCase{"", ftDate, ""}));
 
 TEST(EncodeXmlText, escapesXmlAndMarksTabsAndLineBreaks)
 {
-    EXPECT_EQ(EncodeXmlText("a&\"'<>\\\tb\r\nc", ftString), "a&amp;&quot;&apos;&lt;&gt;&#092;^$%x%$^09;b^$%x%$^0D;^$%x%$^0A;c");
+    EXPECT_EQ(EncodeXmlText("a&\"'<>\\\tb\r\nc", ftString),
+              "a&amp;&quot;&apos;&lt;&gt;&#092;^$%x%$^09;b^$%x%$^0D;^$%x%$^0A;c");
     EXPECT_EQ(EncodeXmlText("2013-05-01 08:30", ftDate), "2013-05-01");
 }
 
@@ -338,10 +356,10 @@ TEST(ValueHelpers, base64LinesBreaksEvery76CharactersAndAfterAFullLastLine)
     EXPECT_EQ(Base64Text("Ma"), "TWE=");
     EXPECT_EQ(Base64Text("M"), "TQ==");
     EXPECT_EQ(Base64Lines(""), "");
-    const std::string full = Base64Lines(std::string(57, 'a'));   // exactly 76 characters
+    const std::string full = Base64Lines(std::string(57, 'a')); // exactly 76 characters
     EXPECT_EQ(full.size(), 78u);
     EXPECT_EQ(full.substr(76), "\r\n");
-    const std::string longer = Base64Lines(std::string(600, 'a'));   // 800 characters
+    const std::string longer = Base64Lines(std::string(600, 'a')); // 800 characters
     EXPECT_EQ(longer.size(), 800u + 10 * 2);
     EXPECT_EQ(longer.substr(76, 2), "\r\n");
     EXPECT_NE(longer.substr(longer.size() - 2), "\r\n");

@@ -16,8 +16,8 @@
 #include "support/tempfolder.h"
 
 using namespace kiosk;
-using kiosk::test::StationStub;
 using kiosk::test::ErrorOf;
+using kiosk::test::StationStub;
 
 namespace {
 
@@ -82,10 +82,11 @@ protected:
 
 TEST_F(Transport, queryOfCheckedTicketsSendsTheFiltersAndLoadsTheRows)
 {
-    server.Answer("/KtBusWeb/checkticket/queryCheckedticket.action",
-                  R"({"ticketlist":[{"ticketno":"0001234567","seatno":12,"price":35.5,"departdate":"2013-05-01"}],)"
-                  R"("ticketlist_type":{"ticketno":"String","seatno":"Short","price":"BigDecimal","departdate":"Date"},)"
-                  R"("ticketlist_typelength":{"ticketno":20},"flag":1,"msg":""})");
+    server.Answer(
+        "/KtBusWeb/checkticket/queryCheckedticket.action",
+        R"({"ticketlist":[{"ticketno":"0001234567","seatno":12,"price":35.5,"departdate":"2013-05-01"}],)"
+        R"("ticketlist_type":{"ticketno":"String","seatno":"Short","price":"BigDecimal","departdate":"Date"},)"
+        R"("ticketlist_typelength":{"ticketno":20},"flag":1,"msg":""})");
     TjsonClientDataSet ds("jscdQryCheckeds");
     MakeTicketQuery(ds);
     ds.ParamByName("filter_EQL_sp!id").SetAsLargeInt(7001);
@@ -108,7 +109,8 @@ TEST_F(Transport, queryOfCheckedTicketsSendsTheFiltersAndLoadsTheRows)
 
 TEST_F(Transport, executeOfTicketCheckSendsOnlyNonNullInputsAndFillsOutputsByType)
 {
-    server.Answer("/KtBusWeb/checkticket/checkbyTicketno.action", R"({"flag":1,"msg":"","scheduleplanid":7001,"reportid":"5001"})");
+    server.Answer("/KtBusWeb/checkticket/checkbyTicketno.action",
+                  R"({"flag":1,"msg":"","scheduleplanid":7001,"reportid":"5001"})");
     TjsonClientDataSet ds("jscdCheckByTicketno");
     MakeCheck(ds);
     ds.ParamByName("checkstationid").SetAsInteger(101);
@@ -118,7 +120,8 @@ TEST_F(Transport, executeOfTicketCheckSendsOnlyNonNullInputsAndFillsOutputsByTyp
     ds.ParamByName("islazycheck").SetAsBoolean(false);
     ds.Execute();
 
-    EXPECT_EQ(server.Last().body, "&checkstationid=101&vehiclereportid=5001&ticketno=0001234567&ticketentrance=A1&islazycheck=False");
+    EXPECT_EQ(server.Last().body,
+              "&checkstationid=101&vehiclereportid=5001&ticketno=0001234567&ticketentrance=A1&islazycheck=False");
     EXPECT_EQ(server.Last().path, "/KtBusWeb/checkticket/checkbyTicketno.action");
     EXPECT_EQ(ds.ParamByName("flag").AsInteger(), 1);
     EXPECT_EQ(ds.ParamByName("flag").AsVariant(), Value(1.0));
@@ -131,7 +134,8 @@ TEST_F(Transport, executeOfTicketCheckSendsOnlyNonNullInputsAndFillsOutputsByTyp
 
 TEST_F(Transport, executeWhoseAnswerLacksADeclaredOutputFailsAndExtraKeysAreAccepted)
 {
-    server.Answer("/KtBusWeb/checkticket/checkbyTicketno.action", R"({"flag":1,"scheduleplanid":7001,"reportid":"5001","more":2})");
+    server.Answer("/KtBusWeb/checkticket/checkbyTicketno.action",
+                  R"({"flag":1,"scheduleplanid":7001,"reportid":"5001","more":2})");
     TjsonClientDataSet ds("jscdCheckByTicketno");
     MakeCheck(ds);
     EXPECT_EQ(ErrorOf([&] { ds.Execute(); }), "返回值中不存在“msg”参数");
@@ -244,25 +248,31 @@ INSTANTIATE_TEST_SUITE_P(
     Transport, QueryFails,
     ::testing::Values(
         QueryFailure{"serverMessage", R"({"planlist":[],"flag":0,"msg":"无数据"})", "无数据"},
-        QueryFailure{"serverMessageWithoutLengths", R"({"planlist":[],"planlist_type":{},"flag":0,"msg":"无数据"})", "无数据"},
+        QueryFailure{"serverMessageWithoutLengths", R"({"planlist":[],"planlist_type":{},"flag":0,"msg":"无数据"})",
+                     "无数据"},
         QueryFailure{"blankMessage", R"({"planlist":[],"flag":0,"msg":"  "})", "返回值中不存在“planlist_type”参数"},
         QueryFailure{"noRowsKey", R"({"flag":0,"msg":"无数据"})", "返回值中不存在“planlist”参数"},
-        QueryFailure{"noLengths", R"({"planlist":[],"planlist_type":{},"msg":"x"})", "返回值中不存在“planlist_typelength”参数"},
+        QueryFailure{"noLengths", R"({"planlist":[],"planlist_type":{},"msg":"x"})",
+                     "返回值中不存在“planlist_typelength”参数"},
         QueryFailure{"missingOutput", R"({"planlist":[],"planlist_type":{},"planlist_typelength":{}})",
                      "返回值中不存在“msg”参数服务器传输的数据格式有误！"},
-        QueryFailure{"badRow", R"({"planlist":[{"d":"soon"}],"planlist_type":{"d":"Date"},"planlist_typelength":{},"msg":""})",
+        QueryFailure{"badRow",
+                     R"({"planlist":[{"d":"soon"}],"planlist_type":{"d":"Date"},"planlist_typelength":{},"msg":""})",
                      "字段“d”的值“soon”不是有效的日期时间服务器传输的数据格式有误！"},
-        QueryFailure{"rowsAsBadText", R"({"planlist":"[{","planlist_type":{},"planlist_typelength":{},"msg":""})",
-                     "JSON解析失败：The JSON document has an improper structure: missing or superfluous commas, braces, "
-                     "missing keys, etc.服务器传输的数据格式有误！"},
+        QueryFailure{
+            "rowsAsBadText", R"({"planlist":"[{","planlist_type":{},"planlist_typelength":{},"msg":""})",
+            "JSON解析失败：The JSON document has an improper structure: missing or superfluous commas, braces, "
+            "missing keys, etc.服务器传输的数据格式有误！"},
         QueryFailure{"notJson", "<html>oops</html>", "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！"},
-        QueryFailure{"truncatedJson", R"({"planlist":[{"a":1)", "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！"},
+        QueryFailure{"truncatedJson", R"({"planlist":[{"a":1)",
+                     "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！"},
         QueryFailure{"array", R"([{"planlist":[]}])", "服务器返回的数据不是JSON对象，服务器传输的数据格式有误！"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Transport, rowsSentAsTextAreLoaded)
 {
-    server.Answer("/KtBusWeb/q.action", R"({"dataSet":"[{\"id\":5}]","dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
+    server.Answer("/KtBusWeb/q.action",
+                  R"({"dataSet":"[{\"id\":5}]","dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
     TjsonClientDataSet ds("q");
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress("q");
@@ -272,7 +282,8 @@ TEST_F(Transport, rowsSentAsTextAreLoaded)
 
 TEST_F(Transport, withoutMergeLogLoadedRowsArePendingInserts)
 {
-    server.Answer("/KtBusWeb/q.action", R"({"dataSet":[{"id":5},{"id":6}],"dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
+    server.Answer("/KtBusWeb/q.action",
+                  R"({"dataSet":[{"id":5},{"id":6}],"dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
     TjsonClientDataSet ds("q");
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress("q");
@@ -285,7 +296,8 @@ TEST_F(Transport, httpErrorCarriesStatusTextAndThePreDetail)
 {
     server.On("/KtBusWeb/x.action", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
-        res.set_content("<html><body><h1>HTTP Status 500</h1><pre>java.lang.NullPointerException\n\tat x</pre><pre>more</pre></body></html>",
+        res.set_content("<html><body><h1>HTTP Status 500</h1><pre>java.lang.NullPointerException\n\tat "
+                        "x</pre><pre>more</pre></body></html>",
                         "text/html");
     });
     TjsonClientDataSet ds("ds");
@@ -321,7 +333,8 @@ TEST_F(Transport, dottedOutputsArePathsIntoNestedObjects)
     ds.Params().CreateParam(ftBCD, "global.userinfo.id", ptOutput).SetAsInteger(-1);
     ds.Params().CreateParam(ftString, "global.organization.station.id", ptOutput);
 
-    server.Answer("/KtBusWeb/system/login.action", R"({"global":{"userinfo":{"id":1001},"organization":{"station":{"id":"88"}}}})");
+    server.Answer("/KtBusWeb/system/login.action",
+                  R"({"global":{"userinfo":{"id":1001},"organization":{"station":{"id":"88"}}}})");
     ds.Execute();
     EXPECT_EQ(ds.ParamByName("global.userinfo.id").AsLargeInt(), 1001);
     EXPECT_EQ(ds.ParamByName("global.organization.station.id").AsString(), "88");
@@ -545,7 +558,8 @@ TEST_F(Transport, isUniqueChecksTheSnapshotTakenWhenEditingStarts)
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress("q");
     ds.Open();
-    EXPECT_EQ(ErrorOf([&] { ds.IsUnique("id", "5", "code"); }), "没有设置Dataset的AutoCloneData属性，所以不能进行唯一性校验！");
+    EXPECT_EQ(ErrorOf([&] { ds.IsUnique("id", "5", "code"); }),
+              "没有设置Dataset的AutoCloneData属性，所以不能进行唯一性校验！");
     ds.SetAutoCloneData(true);
     ds.Locate("id", Value(5));
     ds.Edit();
@@ -559,7 +573,8 @@ TEST_F(Transport, isUniqueChecksTheSnapshotTakenWhenEditingStarts)
 
 TEST_F(Transport, guardsOfTheClientDatasetStopSilently)
 {
-    server.Answer("/KtBusWeb/q.action", R"({"dataSet":[{"id":5}],"dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
+    server.Answer("/KtBusWeb/q.action",
+                  R"({"dataSet":[{"id":5}],"dataSet_type":{"id":"Long"},"dataSet_typelength":{}})");
     TjsonClientDataSet ds("q");
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress("q");
@@ -577,8 +592,9 @@ TEST_F(Transport, guardsOfTheClientDatasetStopSilently)
 
 TEST_F(Transport, autoCopyRecordStartsANewRecordAsACopyOfTheCurrentOne)
 {
-    server.Answer("/KtBusWeb/q.action", R"({"dataSet":[{"id":5,"code":"A","price":3}],)"
-                                        R"("dataSet_type":{"id":"Long","code":"String","price":"Double"},"dataSet_typelength":{}})");
+    server.Answer("/KtBusWeb/q.action",
+                  R"({"dataSet":[{"id":5,"code":"A","price":3}],)"
+                  R"("dataSet_type":{"id":"Long","code":"String","price":"Double"},"dataSet_typelength":{}})");
     TjsonClientDataSet ds("q");
     ds.SetRemoteServer(&jcon);
     ds.SetQueryAddress("q");
@@ -597,7 +613,8 @@ TEST_F(Transport, masterScrollFetchesTheDetailRowsWithTheMastersLinkValue)
 {
     server.On("/KtBusWeb/detail.action", [](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.body.substr(req.body.find("vehicleid=") + 10);
-        res.set_content(R"({"dataSet":[{"vehicleid":)" + id + R"(}],"dataSet_type":{"vehicleid":"Long"},"dataSet_typelength":{}})",
+        res.set_content(R"({"dataSet":[{"vehicleid":)" + id +
+                            R"(}],"dataSet_type":{"vehicleid":"Long"},"dataSet_typelength":{}})",
                         "application/json");
     });
     TDataSet master("vehicles");

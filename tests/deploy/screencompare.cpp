@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int kBands = 8;
-constexpr int kTolerance = 40;       // per colour channel
-constexpr double kBandMatch = 0.90;  // of a band's pixels
+constexpr int kTolerance = 40;      // per colour channel
+constexpr double kBandMatch = 0.90; // of a band's pixels
 constexpr double kWholeMatch = 0.97;
 
 bool Near(QRgb a, QRgb b)
@@ -36,7 +36,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", capture.isNull() ? argv[1] : argv[2]);
         return 1;
     }
-    std::printf("capture %dx%d, window %dx%d\n", capture.width(), capture.height(), reference.width(), reference.height());
+    std::printf("capture %dx%d, window %dx%d\n", capture.width(), capture.height(), reference.width(),
+                reference.height());
     if (capture.size() != reference.size()) {
         std::printf("the window does not fill the output\n");
         return 1;

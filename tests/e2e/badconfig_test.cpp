@@ -32,14 +32,16 @@ std::string GoodAppIni(int port)
 }
 
 const char* const kGoodPrintConfig = "[BalanceBill]\ntemplateName=结算单\n";
-const std::string kBinary("\x7f" "ELF\x02\x01\x01\0\0\0\0\xff\xfe\x90\x90", 16);
+const std::string kBinary("\x7f"
+                          "ELF\x02\x01\x01\0\0\0\0\xff\xfe\x90\x90",
+                          16);
 
 struct BadConfig {
     const char* name;
     // Lays out the application folder; the server's port is given.
     std::function<void(const TempFolder& home, int port)> setUp;
-    const char* line;           // on standard error
-    bool reachesLoginScreen;    // else the start-up page, trying again
+    const char* line;        // on standard error
+    bool reachesLoginScreen; // else the start-up page, trying again
 };
 
 std::string Today() { return DateTime::Today().DateText(); }
@@ -53,9 +55,17 @@ void Good(const TempFolder& home, int port)
 const BadConfig kCases[] = {
     {"appIniMissing", [](const TempFolder& home, int) { home.Write("PrintConfig.ini", kGoodPrintConfig); },
      "kiosk: 找不到配置文件App.ini", false},
-    {"appIniEmpty", [](const TempFolder& home, int port) { Good(home, port); home.Write("App.ini", ""); },
+    {"appIniEmpty",
+     [](const TempFolder& home, int port) {
+         Good(home, port);
+         home.Write("App.ini", "");
+     },
      "kiosk: 配置文件App.ini是空的", false},
-    {"appIniBinary", [](const TempFolder& home, int port) { Good(home, port); home.Write("App.ini", kBinary); },
+    {"appIniBinary",
+     [](const TempFolder& home, int port) {
+         Good(home, port);
+         home.Write("App.ini", kBinary);
+     },
      "kiosk: 配置文件App.ini不是文本文件", false},
     {"appIniCutOff",
      [](const TempFolder& home, int port) {
@@ -73,9 +83,17 @@ const BadConfig kCases[] = {
      "kiosk: App.ini中[server] port不是端口号：“8o8o”", false},
     {"printConfigMissing", [](const TempFolder& home, int port) { home.Write("App.ini", GoodAppIni(port)); },
      "kiosk: 找不到配置文件PrintConfig.ini", true},
-    {"printConfigEmpty", [](const TempFolder& home, int port) { Good(home, port); home.Write("PrintConfig.ini", "\r\n"); },
+    {"printConfigEmpty",
+     [](const TempFolder& home, int port) {
+         Good(home, port);
+         home.Write("PrintConfig.ini", "\r\n");
+     },
      "kiosk: 配置文件PrintConfig.ini是空的", true},
-    {"printConfigBinary", [](const TempFolder& home, int port) { Good(home, port); home.Write("PrintConfig.ini", kBinary); },
+    {"printConfigBinary",
+     [](const TempFolder& home, int port) {
+         Good(home, port);
+         home.Write("PrintConfig.ini", kBinary);
+     },
      "kiosk: 配置文件PrintConfig.ini不是文本文件", true},
     {"printConfigCutOff",
      [](const TempFolder& home, int port) {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
+#include "seatplan/seatpichelp.h"
 #include "support/checkdesk.h"
 #include "support/faultstation.h"
-#include "seatplan/seatpichelp.h"
 #include "support/stationd_fixture.h"
 
 namespace kiosk::test {
@@ -66,8 +66,9 @@ protected:
     // Whether stationd itself still takes the ticket (asked directly, not through the front).
     bool StillCheckable(const std::string& ticketno) const
     {
-        const auto answer = station->Post("checkticket/checkisschedule",
-                                          {{"ticketno", ticketno}, {"vehiclereportid", "5001"}, {"departdate", "2024-05-01"}});
+        const auto answer =
+            station->Post("checkticket/checkisschedule",
+                          {{"ticketno", ticketno}, {"vehiclereportid", "5001"}, {"departdate", "2024-05-01"}});
         return answer.value("flag", 0) == 1;
     }
     void RestartServers()
@@ -142,7 +143,8 @@ TEST_F(FaultyStation, ALostSessionGetsTheServersRefusalAndTheScreenStaysUp)
     desk->Check("11013");
 
     EXPECT_TRUE(desk->Form().isVisible());
-    EXPECT_NE(Shown().find("服务器返回出错：httpStatus:401 Unauthorized 用户未登录或登录已超时，请重新登录！"), std::string::npos)
+    EXPECT_NE(Shown().find("服务器返回出错：httpStatus:401 Unauthorized 用户未登录或登录已超时，请重新登录！"),
+              std::string::npos)
         << Shown();
     EXPECT_EQ(MalformedLogLines(desk->Log()), std::vector<std::string>{});
     EXPECT_EQ(Checks(), 11);

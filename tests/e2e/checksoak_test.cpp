@@ -48,7 +48,7 @@ void RunRound(CheckDesk& desk, FaultStation& front, int count, Soak& soak)
     stationd::test::Stationd station(
         {.extra = {"--line-tickets", std::to_string(count > kDemoLineTickets ? count - kDemoLineTickets : 0)}});
     front.SetStationPort(station.Port());
-    StaffLogin(desk.Module().jcon);  // a new station server: the kiosk logs in there as at start-up
+    StaffLogin(desk.Module().jcon); // a new station server: the kiosk logs in there as at start-up
     desk.Open(kLineBus);
     const int before = desk.Form().LabChecks->text().toInt();
     for (int n = 0; n < count; ++n, ++soak.checks) {
@@ -62,8 +62,8 @@ void RunRound(CheckDesk& desk, FaultStation& front, int count, Soak& soak)
         }
         desk.Check(ticketno);
         QApplication::processEvents();
-        ASSERT_TRUE(desk.Form().lbl2->text().startsWith("检票成功")) << ticketno.toStdString() << ": "
-                                                                     << desk.Form().lbl2->text().toStdString();
+        ASSERT_TRUE(desk.Form().lbl2->text().startsWith("检票成功"))
+            << ticketno.toStdString() << ": " << desk.Form().lbl2->text().toStdString();
     }
     EXPECT_EQ(desk.Form().LabChecks->text().toInt(), before + count);
     desk.Close();
@@ -87,7 +87,8 @@ TEST(CheckSoak, ChecksAllDayWithoutLeaksCrashesOrBrokenLogLines)
     const std::string log = desk.Log();
     EXPECT_EQ(MalformedLogLines(log), std::vector<std::string>{});
     int failures = 0;
-    for (auto at = log.find("检票操作失败："); at != std::string::npos; at = log.find("检票操作失败：", at + 1)) ++failures;
+    for (auto at = log.find("检票操作失败："); at != std::string::npos; at = log.find("检票操作失败：", at + 1))
+        ++failures;
     EXPECT_EQ(failures, soak.faults);
 
     std::cout << "soak: " << soak.checks << " checks in " << soak.rssAfterRound.size() << " rounds, " << soak.faults

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "check/frmdialogs.h"
-#include "support/checkdesk.h"
 #include "e2e/privatecups.h"
+#include "support/checkdesk.h"
 #include "support/pdftext.h"
 #include "support/stationd_fixture.h"
 

@@ -119,29 +119,56 @@ bool PrivateCups::Prepare()
     for (const char* sub : {"root", "root/ppd", "spool", "spool/tmp", "cache", "state", "log", "pdf", "pdf-spool"})
         fs::create_directories(folder_ / sub);
     const std::string dir = folder_.string();
-    WriteText(folder_ / "root/cupsd.conf", "LogLevel info\n"
-                                           "Listen " + Socket() + "\n"
-                                           "Browsing No\nWebInterface No\nDefaultAuthType None\n"
-                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    WriteText(folder_ / "root/cups-files.conf", "ServerRoot " + dir + "/root\n"
-                                                "RequestRoot " + dir + "/spool\n"
-                                                "TempDir " + dir + "/spool/tmp\n"
-                                                "CacheDir " + dir + "/cache\n"
-                                                "StateDir " + dir + "/state\n"
-                                                "AccessLog " + dir + "/log/access_log\n"
-                                                "ErrorLog " + dir + "/log/error_log\n"
-                                                "PageLog " + dir + "/log/page_log\n"
-                                                "Printcap " + dir + "/printcap\n"
-                                                "SystemGroup root\n");
+    WriteText(folder_ / "root/cupsd.conf",
+              "LogLevel info\n"
+              "Listen " +
+                  Socket() +
+                  "\n"
+                  "Browsing No\nWebInterface No\nDefaultAuthType None\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    WriteText(folder_ / "root/cups-files.conf", "ServerRoot " + dir +
+                                                    "/root\n"
+                                                    "RequestRoot " +
+                                                    dir +
+                                                    "/spool\n"
+                                                    "TempDir " +
+                                                    dir +
+                                                    "/spool/tmp\n"
+                                                    "CacheDir " +
+                                                    dir +
+                                                    "/cache\n"
+                                                    "StateDir " +
+                                                    dir +
+                                                    "/state\n"
+                                                    "AccessLog " +
+                                                    dir +
+                                                    "/log/access_log\n"
+                                                    "ErrorLog " +
+                                                    dir +
+                                                    "/log/error_log\n"
+                                                    "PageLog " +
+                                                    dir +
+                                                    "/log/page_log\n"
+                                                    "Printcap " +
+                                                    dir +
+                                                    "/printcap\n"
+                                                    "SystemGroup root\n");
     // Every user's PDFs in one folder, each named after its job ("<title>-job_<id>.pdf").
-    WriteText(folder_ / "cups-pdf.conf", "Out " + dir + "/pdf\n"
-                                         "AnonDirName " + dir + "/pdf\n"
-                                         "Spool " + dir + "/pdf-spool\n"
-                                         "Log " + dir + "/log\n"
-                                         "LogType 3\n"
-                                         "Grp root\n"
-                                         "Label 2\n");
+    WriteText(folder_ / "cups-pdf.conf", "Out " + dir +
+                                             "/pdf\n"
+                                             "AnonDirName " +
+                                             dir +
+                                             "/pdf\n"
+                                             "Spool " +
+                                             dir +
+                                             "/pdf-spool\n"
+                                             "Log " +
+                                             dir +
+                                             "/log\n"
+                                             "LogType 3\n"
+                                             "Grp root\n"
+                                             "Label 2\n");
     setenv("CUPS_SERVER", Socket().c_str(), 1);
     return true;
 }
@@ -253,8 +280,8 @@ fs::path PrivateCups::PdfOfJob(int job) const
     const std::string suffix = "job_" + std::to_string(job) + ".pdf";
     for (const auto& entry : fs::directory_iterator(Out())) {
         const std::string name = entry.path().filename().string();
-        if (name == suffix || (name.size() > suffix.size() && name.compare(name.size() - suffix.size() - 1,
-                                                                          std::string::npos, "-" + suffix) == 0))
+        if (name == suffix || (name.size() > suffix.size() &&
+                               name.compare(name.size() - suffix.size() - 1, std::string::npos, "-" + suffix) == 0))
             return entry.path();
     }
     return {};

@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
-#include "support/checkdesk.h"
 #include "platform/datetime.h"
+#include "support/checkdesk.h"
 #include "support/stationd_fixture.h"
 #include "support/tempfolder.h"
 #include "support/testca.h"
@@ -65,16 +65,17 @@ TEST_P(StationRoad, wholeRoadWithSessionsOn)
     std::string ini = "[server]\nip=127.0.0.1\nport=" + std::to_string(station.Port()) + "\n";
     if (c.serving == Serving::Https) ini += "https=1\ncafile=ca.pem\n";
     ini += "[userinfo]\nusername=kiosk01\npassword=123456\nautomin=60\n[ticketoutlet]\ncode=ZZ01\n"
-           "[idcard]\nlibrary=" + BinDir() + "/../lib/libtermb.so\n";
+           "[idcard]\nlibrary=" +
+           BinDir() + "/../lib/libtermb.so\n";
     home.Write("App.ini", ini);
 
     const fs::path out = home.path() / "road-output.txt";
     // The kiosk sets the clock from the server where it may: as root the player runs without
     // CAP_SYS_TIME, so a test never sets the machine's clock.
     const std::string noClock = geteuid() == 0 ? "setpriv --bounding-set -sys_time -- " : "";
-    const int code = RunCommand("QT_QPA_PLATFORM=offscreen " + noClock + "'" + BinDir() + "/kiosk-road' --home '" + home.str() +
-                             "' --road-out '" + (home.path() / "road").string() + "'",
-                         out);
+    const int code = RunCommand("QT_QPA_PLATFORM=offscreen " + noClock + "'" + BinDir() + "/kiosk-road' --home '" +
+                                    home.str() + "' --road-out '" + (home.path() / "road").string() + "'",
+                                out);
     const std::string road = ReadFile(out);
     const std::string served = station.Log();
     EXPECT_EQ(code, 0) << road << served;

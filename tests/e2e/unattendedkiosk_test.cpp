@@ -25,14 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kZhang = "440101198001010011";  // drives 粤A12345
-constexpr const char* kTicket = "0000011012";         // K0830 today, unchecked
+constexpr const char* kZhang = "440101198001010011"; // drives 粤A12345
+constexpr const char* kTicket = "0000011012";        // K0830 today, unchecked
 
 std::string AppIni(int port, const fs::path& scanner, const std::string& kioskSection)
 {
     return "[server]\nip=127.0.0.1\nport=" + std::to_string(port) + "\ncom=" + scanner.string() +
            "\nbaudrate=9600\n[userinfo]\nusername=kiosk01\npassword=123456\nautomin=60\n[ticketoutlet]\ncode=ZZ01\n"
-           "[idcard]\nlibrary=" KIOSK_TERMB_SIMULATOR "\n" + kioskSection;
+           "[idcard]\nlibrary=" KIOSK_TERMB_SIMULATOR "\n" +
+           kioskSection;
 }
 
 // stationd on a given port, its demo day today (the check screen lists the machine's day).
@@ -43,7 +44,8 @@ stationd::test::Stationd::Options StationOn(int port)
 
 void LayCard(const fs::path& spool, const std::string& id)
 {
-    const std::string cmd = std::string(KIOSK_LAY_CARD) + " --spool " + spool.string() + " --name 张建国 " + id + " > /dev/null";
+    const std::string cmd =
+        std::string(KIOSK_LAY_CARD) + " --spool " + spool.string() + " --name 张建国 " + id + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -71,7 +73,8 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout)
     return false;
 }
 
-bool WaitForAnswer(const stationd::test::Stationd& station, const std::string& address, std::chrono::milliseconds timeout)
+bool WaitForAnswer(const stationd::test::Stationd& station, const std::string& address,
+                   std::chrono::milliseconds timeout)
 {
     return WaitFor([&] { return Answered(station.Log(), address); }, timeout);
 }
@@ -99,7 +102,8 @@ TEST(UnattendedKiosk, recoversFromAServerAReaderAndAScannerThatComeLate)
     const fs::path scanner = home / "scanner";
     PseudoTerminal firstScanner;
     PointScannerAt(scanner, firstScanner);
-    home.Write("App.ini", AppIni(port, scanner, "[kiosk]\nunattended=1\nretryseconds=2\nretrymaxseconds=12\nreaderretryseconds=1\n"));
+    home.Write("App.ini", AppIni(port, scanner,
+                                 "[kiosk]\nunattended=1\nretryseconds=2\nretrymaxseconds=12\nreaderretryseconds=1\n"));
     NotifySocket systemd(home / "notify");
 
     KioskProcess kiosk(home.path(), {"NOTIFY_SOCKET=" + systemd.Path()});
@@ -132,7 +136,8 @@ TEST(UnattendedKiosk, recoversFromAServerAReaderAndAScannerThatComeLate)
     ASSERT_TRUE(WaitForAnswer(station, "base/qryVehiclebyIdcard", 15s)) << station.Log();
     // The check screen is open once it has listed the vehicle's schedules.
     // (The first check screen of a run takes its time to build under the sanitizers.)
-    ASSERT_TRUE(WaitFor([&] { return station.Log().find("/checkticket/qryScheduleplan.action") != std::string::npos; }, 60s))
+    ASSERT_TRUE(
+        WaitFor([&] { return station.Log().find("/checkticket/qryScheduleplan.action") != std::string::npos; }, 60s))
         << station.Log() << kiosk.Stderr();
 
     // The scanner drops off the bus and comes back under the same name.
@@ -174,7 +179,7 @@ TEST(UnattendedKiosk, watchdogPingsStopWhileTheUserInterfaceThreadIsHeld)
 
     // The reader's next poll does not come back: the thread is held.
     home.Write("idcard-spool/hang", "");
-    std::this_thread::sleep_for(1s);  // the poll that hangs starts within 500 ms
+    std::this_thread::sleep_for(1s); // the poll that hangs starts within 500 ms
     const std::size_t beforeHold = systemd.Times("WATCHDOG=1").size();
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(systemd.Times("WATCHDOG=1").size(), beforeHold) << "pings while the thread was held";

@@ -26,10 +26,10 @@ using namespace kiosk;
 
 namespace {
 
-constexpr const char* kZhang = "440101198001010011";  // drives 粤A12345 (71)
-constexpr const char* kLiu = "440101198203030044";    // drives 粤A12345 too
-constexpr const char* kLi = "440101198501010022";     // 粤A23456 (72)
-constexpr const char* kWang = "440101199001010033";   // 粤A34567 (73)
+constexpr const char* kZhang = "440101198001010011"; // drives 粤A12345 (71)
+constexpr const char* kLiu = "440101198203030044";   // drives 粤A12345 too
+constexpr const char* kLi = "440101198501010022";    // 粤A23456 (72)
+constexpr const char* kWang = "440101199001010033";  // 粤A34567 (73)
 constexpr const char* kNobody = "440101190001010000";
 constexpr const char* kDeadServer = "http://127.0.0.1:1/KtBusWeb/";
 
@@ -154,12 +154,12 @@ enum class Trigger { PickPlate, EnterInEmptyPlate, EnterInId, LoginButton };
 
 struct TypedLogin {
     const char* name;
-    const char* id;         // typed first
-    const char* plate;      // fragment picked in the lookup (PickPlate only)
+    const char* id;    // typed first
+    const char* plate; // fragment picked in the lookup (PickPlate only)
     Trigger trigger;
-    const char* opened;     // plate of the check window, "" when none opens
+    const char* opened; // plate of the check window, "" when none opens
     std::int64_t vehicleid;
-    const char* pinfo;      // LabPinfo afterwards
+    const char* pinfo; // LabPinfo afterwards
 };
 
 const TypedLogin kTypedLogins[] = {
@@ -223,11 +223,11 @@ TEST_F(DriverLogin, failingRequestGoesToTheErrorBoxAndKeepsTheInputs)
     QTest::mouseClick(form->BitBtnkeyok, Qt::LeftButton);
     TIDCard card;
     card.FID = kZhang;
-    form->cardfound(card);  // the reader would swallow it: the card login reports it itself
+    form->cardfound(card); // the reader would swallow it: the card login reports it itself
     Settle();
     ASSERT_EQ(dialogs->calls.size(), 2u);
     for (const auto& call : dialogs->calls) {
-        EXPECT_EQ(call.op, "ShowError");  // the error box of an exception
+        EXPECT_EQ(call.op, "ShowError"); // the error box of an exception
         EXPECT_NE(call.text.find("无法连接服务器"), std::string::npos) << call.text;
     }
     EXPECT_EQ(form->edtUserpwd->Text(), kZhang);
@@ -241,7 +241,7 @@ TEST_F(DriverLogin, idNumberIsUpperCaseAndAtMostTwentyCharacters)
     EXPECT_EQ(form->edtUserpwd->Text(), "44010119800101001X12");
     EXPECT_TRUE(form->edtUserpwd->font().bold());
     QTest::keyClick(form->edtUserpwd, Qt::Key_Escape);
-    form->BitBtn2Click();  // the hidden reset
+    form->BitBtn2Click(); // the hidden reset
     EXPECT_EQ(form->edtUserpwd->Text(), "");
 }
 
@@ -251,8 +251,7 @@ TEST_F(DriverLogin, keypadTypesIntoTheInputTheDriverWasIn)
 {
     auto press = [this](QPushButton* key) { QTest::mouseClick(key, Qt::LeftButton); };
     // The window opens with the ID number edit focused: the keys go there.
-    for (QPushButton* key : {form->BitBtnkey4, form->BitBtnkey4, form->BitBtnkey0, form->BitBtn3})
-        press(key);
+    for (QPushButton* key : {form->BitBtnkey4, form->BitBtnkey4, form->BitBtnkey0, form->BitBtn3}) press(key);
     EXPECT_EQ(form->edtUserpwd->Text(), "440X");
     EXPECT_EQ(form->leavetype, 2);
     EXPECT_EQ(QApplication::focusWidget(), form->edtUserpwd);
@@ -267,19 +266,18 @@ TEST_F(DriverLogin, keypadTypesIntoTheInputTheDriverWasIn)
 
     // In the plate lookup the typed digits search for vehicles.
     Focus(form->KestVehicle);
-    for (QPushButton* key : {form->BitBtnkey2, form->BitBtnkey3, form->BitBtnkey4})
-        press(key);
+    for (QPushButton* key : {form->BitBtnkey2, form->BitBtnkey3, form->BitBtnkey4}) press(key);
     EXPECT_EQ(form->KestVehicle->Text(), "234");
     EXPECT_EQ(form->leavetype, 1);
     ASSERT_TRUE(form->KestVehicle->DropDownShown());
-    EXPECT_EQ(form->KestVehicle->HelpDataSet().RecordCount(), 2);  // 粤A12345 and 粤A23456
+    EXPECT_EQ(form->KestVehicle->HelpDataSet().RecordCount(), 2); // 粤A12345 and 粤A23456
     EXPECT_EQ(form->edtUserpwd->Text(), "40X");
     EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(DriverLogin, keypadBeforeAnInputWasLeftTypesNothing)
 {
-    TFrmMainNew fresh;  // never shown: no input was entered or left
+    TFrmMainNew fresh; // never shown: no input was entered or left
     for (QPushButton* key : {fresh.BitBtnkey1, fresh.BitBtn3, fresh.BitBtnkeydel}) fresh.keyboardClick(key);
     EXPECT_EQ(fresh.leavetype, 0);
     EXPECT_EQ(fresh.edtUserpwd->Text(), "");
@@ -329,7 +327,7 @@ TEST_F(DriverLogin, cardOfAnUnknownDriverAsksForTheVehicle)
 
 TEST_F(DriverLogin, icCardLogsInItsVehicleAndIsForgottenAfterwards)
 {
-    form->CardNotify({1, 0xA1B2C3D4, "A1B2C3D4"});  // not read: nothing happens
+    form->CardNotify({1, 0xA1B2C3D4, "A1B2C3D4"}); // not read: nothing happens
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Pinfo(), "");
     form->CardNotify({0, 0xA1B2C3D4, "A1B2C3D4"});
@@ -355,7 +353,7 @@ TEST_F(DriverLogin, icCardLogsInItsVehicleAndIsForgottenAfterwards)
 TEST_F(DriverLogin, readerThatRefusesTheWindowIsAWarning)
 {
     QWidget holder;
-    auto* inner = new TFrmMainNew({}, &holder);  // not a window of its own: the reader refuses it
+    auto* inner = new TFrmMainNew({}, &holder); // not a window of its own: the reader refuses it
     holder.show();
     Settle();
     EXPECT_FALSE(inner->initIdcard);

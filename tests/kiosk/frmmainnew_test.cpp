@@ -79,7 +79,10 @@ TEST_F(MainWindow, exitRequestedBeforeTheLoopEndsItAsSoonAsItRuns)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; QApplication::exit(1); });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::exit(1);
+    });
     watchdog.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);

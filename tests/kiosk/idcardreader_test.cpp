@@ -70,9 +70,9 @@ TEST_F(IdCardReader, deviceThatCannotBeOpenedRegistersNothing)
 {
     CardForm form;
     TIDCardReader* reader = TIDCardReader::GetInstance();
-    reader->addObserver(&form, false, false);  // no spool folder: the simulated reader is absent
+    reader->addObserver(&form, false, false); // no spool folder: the simulated reader is absent
     EXPECT_FALSE(TIDCardReader::DeviceOpen());
-    EXPECT_NE(TIDCardReader::GetInstance(), reader);  // a fresh reader tries again
+    EXPECT_NE(TIDCardReader::GetInstance(), reader); // a fresh reader tries again
 
     QString shown;
     QTimer::singleShot(0, &form, [&] {
@@ -123,22 +123,22 @@ TEST_F(IdCardReader, aCardLaidOnTheSimulatedReaderReachesTheObservers)
     EXPECT_TRUE(reader->timerSearchCard->isActive());
     EXPECT_EQ(reader->timerSearchCard->interval(), 500);
     reader->addObserver(&second, false, true);
-    reader->addObserver(&second, false, false);  // registered twice: one entry, newer flag
+    reader->addObserver(&second, false, false); // registered twice: one entry, newer flag
 
-    reader->timerSearchCardTimer();  // no card yet
+    reader->timerSearchCardTimer(); // no card yet
     EXPECT_TRUE(first.cards.empty());
 
     LayCard("440101198501010022");
     reader->timerSearchCardTimer();
     ASSERT_EQ(first.cards.size(), 1u);
-    ASSERT_EQ(second.cards.size(), 1u);  // the first observer's failure is swallowed
+    ASSERT_EQ(second.cards.size(), 1u); // the first observer's failure is swallowed
     EXPECT_EQ(second.cards[0].FID, "440101198501010022");
     EXPECT_EQ(second.cards[0].FName, "李四");
     EXPECT_FALSE(second.cards[0].FVld_E);
     EXPECT_FALSE(second.cards[0].Fphoto.isNull());
     EXPECT_TRUE(reader->timerSearchCard->isActive());
 
-    reader->timerSearchCardTimer();  // the card was taken away
+    reader->timerSearchCardTimer(); // the card was taken away
     EXPECT_EQ(second.cards.size(), 1u);
 
     reader->removeObserver(&first);
@@ -169,10 +169,10 @@ TEST_F(IdCardReader, observerOnlyWhenActiveIsSkippedWhileDisabledOrHidden)
     TIDCardReader* reader = TIDCardReader::GetInstance();
     reader->addObserver(&login, false, true);
     LayCard("440101198001010011");
-    reader->timerSearchCardTimer();  // hidden: not eligible, the card stays on the reader
+    reader->timerSearchCardTimer(); // hidden: not eligible, the card stays on the reader
     EXPECT_TRUE(login.cards.empty());
     login.show();
-    login.setEnabled(false);  // a check window is open over the login screen
+    login.setEnabled(false); // a check window is open over the login screen
     reader->timerSearchCardTimer();
     EXPECT_TRUE(login.cards.empty());
     EXPECT_FALSE(std::filesystem::is_empty(home / "idcard-spool"));

@@ -43,7 +43,7 @@ TEST(StartupRetry, showsTheFailureAndTheNextTryThenGoesOnWhenTheServerAnswers)
     home.Write("App.ini", "[server]\nip=127.0.0.1\nport=" + std::to_string(port) +
                               "\n[userinfo]\nusername=kiosk01\npassword=123456\n[ticketoutlet]\ncode=ZZ01\n");
     RegisterUnitServices(home.str());
-    SetClockSetter([](const DateTime&) { return true; });  // never the machine's clock
+    SetClockSetter([](const DateTime&) { return true; }); // never the machine's clock
     {
         TDMPublic dm;
         MainWindowOptions options;

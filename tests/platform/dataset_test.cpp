@@ -193,17 +193,17 @@ TEST_F(TicketTable, recordsOfNullsReadEditAndLogLikeAnyOther)
 {
     ds.MergeChangeLog();
     ds.Append();
-    ds.Post();  // all four fields null
+    ds.Post(); // all four fields null
     ds.Append();
     ds.FieldByName("id").SetAsLargeInt(3);
-    ds.Post();  // only the first field set
+    ds.Post(); // only the first field set
     EXPECT_EQ(ds.RecordCount(), 5);
     EXPECT_TRUE(ds.FieldByName("checked").IsNull());
     EXPECT_TRUE(ds.ValueAt(3, 2).IsNull());
     EXPECT_TRUE(ds.Locate("id;code", std::vector<Value>{Value(std::int64_t(3)), Value()}));
     ds.SetIndexFieldNames("code");
     ds.First();
-    EXPECT_TRUE(ds.FieldByName("code").IsNull());  // nulls sort first
+    EXPECT_TRUE(ds.FieldByName("code").IsNull()); // nulls sort first
 
     TDelta delta = ds.Delta();
     ASSERT_EQ(delta.records.size(), 2u);
@@ -215,7 +215,7 @@ TEST_F(TicketTable, recordsOfNullsReadEditAndLogLikeAnyOther)
     ds.SetRecNo(4);
     ds.Edit();
     EXPECT_TRUE(ds.FieldByName("price").IsNull());
-    ds.Post();  // nothing changed
+    ds.Post(); // nothing changed
     EXPECT_EQ(ds.UpdateStatus(), usUnmodified);
     ds.Edit();
     ds.FieldByName("price").SetAsFloat(1.5);
@@ -261,9 +261,9 @@ TEST_F(TicketTable, deletedRecordOfNullsKeepsItsBaseValues)
 TEST_F(TicketTable, changeLogKeepsItsOrderPastTheLastChangeNumber)
 {
     TDataPacket packet = ds.Data();
-    packet.records[0].status = usDeleted;  // id 5
+    packet.records[0].status = usDeleted; // id 5
     packet.records[0].changeSeq = 0xFFFFFFFE;
-    packet.records[2].status = usDeleted;  // id 9
+    packet.records[2].status = usDeleted; // id 9
     packet.records[2].changeSeq = 0xFFFFFFFF;
     ds.SetData(std::move(packet));
     ASSERT_EQ(IdsInOrder(), (Ids{7}));
@@ -401,7 +401,7 @@ TEST_F(TicketTable, namedIndexesReorderCaseInsensitivelyBothWays)
 
 TEST_F(TicketTable, indexKeepsTheCurrentRecordAndPlacesNewOnes)
 {
-    ds.SetRecNo(3);   // id 9, price 20
+    ds.SetRecNo(3); // id 9, price 20
     ds.SetIndexFieldNames("price");
     EXPECT_EQ(ds.FieldByName("id").AsInteger(), 9);
     EXPECT_EQ(ds.RecNo(), 2);

@@ -27,7 +27,7 @@ TEST(DateTime, dayStepsCrossMonthEnds)
 {
     EXPECT_EQ(DateTime::FromParts(2024, 3, 1).AddDays(-1).DateText(), "2024-02-29");
     EXPECT_EQ(DateTime::FromParts(2023, 12, 31).AddDays(1).DateText(), "2024-01-01");
-    EXPECT_EQ(DateTime::FromParts(2026, 12, 11).DayOfWeek(), 6);  // a Friday
+    EXPECT_EQ(DateTime::FromParts(2026, 12, 11).DayOfWeek(), 6); // a Friday
 }
 
 struct ParseCase {
@@ -48,18 +48,15 @@ TEST_P(DateTimeParse, acceptsDashOrDotSeparatorsOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DateTimeParse, testing::Values(
-    ParseCase{"2024-03-01", true, "2024-03-01 00:00:00"},
-    ParseCase{"2024.3.1", true, "2024-03-01 00:00:00"},
-    ParseCase{"2024-03-01 07:30:05", true, "2024-03-01 07:30:05"},
-    ParseCase{"2024-03-01T07:30", true, "2024-03-01 07:30:00"},
-    ParseCase{"2024-03-01 07:30:05.250", true, "2024-03-01 07:30:05"},
-    ParseCase{"2024-02-30", false, ""},
-    ParseCase{"2024-03.01", false, ""},
-    ParseCase{"24-03-01", false, ""},
-    ParseCase{"2024-03-01 25:00", false, ""},
-    ParseCase{"2024-03-01x", false, ""},
-    ParseCase{"", false, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, DateTimeParse,
+                         testing::Values(ParseCase{"2024-03-01", true, "2024-03-01 00:00:00"},
+                                         ParseCase{"2024.3.1", true, "2024-03-01 00:00:00"},
+                                         ParseCase{"2024-03-01 07:30:05", true, "2024-03-01 07:30:05"},
+                                         ParseCase{"2024-03-01T07:30", true, "2024-03-01 07:30:00"},
+                                         ParseCase{"2024-03-01 07:30:05.250", true, "2024-03-01 07:30:05"},
+                                         ParseCase{"2024-02-30", false, ""}, ParseCase{"2024-03.01", false, ""},
+                                         ParseCase{"24-03-01", false, ""}, ParseCase{"2024-03-01 25:00", false, ""},
+                                         ParseCase{"2024-03-01x", false, ""}, ParseCase{"", false, ""}));
 
 TEST(DateTime, nowSourceIsReplaceable)
 {

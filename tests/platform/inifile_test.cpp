@@ -13,7 +13,9 @@ using kiosk::test::TempFolder;
 TEST(IniFile, readsWithCaseInsensitiveLookupAndDefaults)
 {
     TempFolder dir;
-    dir.Write("App.ini", "\xEF\xBB\xBF; kiosk settings\r\n[server]\r\nip = 10.0.0.5 \r\nPort=8080\r\n[userinfo]\r\nautomin=abc\r\n");
+    dir.Write(
+        "App.ini",
+        "\xEF\xBB\xBF; kiosk settings\r\n[server]\r\nip = 10.0.0.5 \r\nPort=8080\r\n[userinfo]\r\nautomin=abc\r\n");
     TIniFile ini((dir / "App.ini").string());
     EXPECT_EQ(ini.ReadString("SERVER", "IP", "127.0.0.1"), "10.0.0.5");
     EXPECT_EQ(ini.ReadInteger("server", "port", 80), 8080);
@@ -29,7 +31,7 @@ TEST(IniFile, oddFilesReadWithoutCrashingAndFirstKeyWins)
     struct Case {
         const char* name;
         std::string text;
-        const char* expected;  // value of [a] k
+        const char* expected; // value of [a] k
     };
     const Case cases[] = {
         {"empty", "", ""},
@@ -73,7 +75,7 @@ TEST(IniFile, failedSaveRaisesAndLeavesTheOldFile)
 {
     TempFolder dir;
     dir.Write("App.ini", "[server]\nip=1.2.3.4\n");
-    std::filesystem::create_directory(dir / "App.ini.tmp");  // the temporary file cannot be made
+    std::filesystem::create_directory(dir / "App.ini.tmp"); // the temporary file cannot be made
     TIniFile ini((dir / "App.ini").string());
     EXPECT_THROW(ini.WriteString("server", "ip", "x"), EInOutError);
     EXPECT_EQ(dir.Read("App.ini"), "[server]\nip=1.2.3.4\n");

@@ -17,11 +17,15 @@ TEST(TextUtil, trimRemovesBlanksAndControlCharacters)
 
 TEST(TextUtil, utf16LittleEndianBecomesUtf8)
 {
-    const std::string zhang("\x20\x5F", 2);  // U+5F20 张
+    const std::string zhang("\x20\x5F", 2); // U+5F20 张
     EXPECT_EQ(Utf16LeToUtf8(zhang + std::string("A\0", 2)), "张A");
-    EXPECT_EQ(Utf16LeToUtf8(std::string("\x3D\xD8\x00\xDE", 4)), "\xF0\x9F\x98\x80");  // surrogate pair
-    EXPECT_EQ(Utf16LeToUtf8(std::string("\x00\xD8" "A\0", 4)), "\xEF\xBF\xBD" "A");     // lone high surrogate
-    EXPECT_EQ(Utf16LeToUtf8(std::string("A\0B", 3)), "A");                              // odd byte dropped
+    EXPECT_EQ(Utf16LeToUtf8(std::string("\x3D\xD8\x00\xDE", 4)), "\xF0\x9F\x98\x80"); // surrogate pair
+    EXPECT_EQ(Utf16LeToUtf8(std::string("\x00\xD8"
+                                        "A\0",
+                                        4)),
+              "\xEF\xBF\xBD"
+              "A");                                        // lone high surrogate
+    EXPECT_EQ(Utf16LeToUtf8(std::string("A\0B", 3)), "A"); // odd byte dropped
 }
 
 TEST(TextUtil, hexadecimalBecomesBytes)
@@ -44,9 +48,9 @@ TEST(TextUtil, formatFillsPlaceholdersInOrderWithoutPrintf)
 TEST(TextUtil, utf8Validation)
 {
     EXPECT_TRUE(IsValidUtf8("自助检票"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));       // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));   // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE8\x87"));       // truncated
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE8\x87"));     // truncated
 }
 
 TEST(TextUtil, numbersConvertBothWays)
@@ -70,9 +74,17 @@ TEST(TextUtil, numbersConvertBothWays)
 TEST(TextUtil, plainDecimalTextHasFifteenDigitsAndNoExponent)
 {
     const std::pair<double, const char*> cases[] = {
-        {0.1 + 0.2, "0.3"}, {1e20, "100000000000000000000"}, {35.5, "35.5"}, {-0.5, "-0.5"},
-        {950, "950"}, {1e-7, "0.0000001"}, {-0.0, "0"}, {123456789012345678.0, "123456789012346000"},
-        {1.0 / 3, "0.333333333333333"}, {9999999999999999.0, "10000000000000000"}, {2.5e-3, "0.0025"},
+        {0.1 + 0.2, "0.3"},
+        {1e20, "100000000000000000000"},
+        {35.5, "35.5"},
+        {-0.5, "-0.5"},
+        {950, "950"},
+        {1e-7, "0.0000001"},
+        {-0.0, "0"},
+        {123456789012345678.0, "123456789012346000"},
+        {1.0 / 3, "0.333333333333333"},
+        {9999999999999999.0, "10000000000000000"},
+        {2.5e-3, "0.0025"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FloatToPlainStr(value), text) << text;
     EXPECT_EQ(FloatToPlainStr(std::numeric_limits<double>::infinity()), "INF");

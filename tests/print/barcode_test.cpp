@@ -15,7 +15,8 @@ TBarPattern Make(TBarType type, const std::string& text, int check = kCheckSumNo
     return MakeBarPattern(type, text, module, check, ratio);
 }
 
-std::string ErrorOf(TBarType type, const std::string& text, int check = kCheckSumNone, int module = 2, double ratio = 2.0)
+std::string ErrorOf(TBarType type, const std::string& text, int check = kCheckSumNone, int module = 2,
+                    double ratio = 2.0)
 {
     return test::ErrorOf([&] { MakeBarPattern(type, text, module, check, ratio); });
 }
@@ -88,8 +89,12 @@ TEST(Ean13, padsChecksAndRefusesWrongLengths)
 {
     EXPECT_EQ(Make(TBarType::bcCodeEAN13, "690123456789").codeText, "0690123456789");
     EXPECT_EQ(Make(TBarType::bcCodeEAN13, "690123456789", kCheckSumModulo10).codeText, "6901234567892");
-    EXPECT_EQ(ErrorOf(TBarType::bcCodeEAN13, "12345678901234").rfind("EAN13 : Invalid barcode length. (barcode.cpp, line ", 0), 0u);
-    EXPECT_EQ(ErrorOf(TBarType::bcCodeEAN13, "1234567890123", kCheckSumModulo10).rfind("EAN13 : Invalid barcode length.", 0), 0u);
+    EXPECT_EQ(ErrorOf(TBarType::bcCodeEAN13, "12345678901234")
+                  .rfind("EAN13 : Invalid barcode length. (barcode.cpp, line ", 0),
+              0u);
+    EXPECT_EQ(
+        ErrorOf(TBarType::bcCodeEAN13, "1234567890123", kCheckSumModulo10).rfind("EAN13 : Invalid barcode length.", 0),
+        0u);
     EXPECT_EQ(Make(TBarType::bcCodeEAN13, "1").pattern.size(), 3u + 6 * 4 + 5 + 6 * 4 + 3);
 }
 
@@ -124,7 +129,8 @@ TEST(Ean13, matchesThePublishedModulesOfASymbol)
 
 TEST(Code25Interleaved, dropsTheLastDigitOfAnOddText)
 {
-    EXPECT_EQ(Make(TBarType::bcCode_2_5_interleaved, "12345").pattern, Make(TBarType::bcCode_2_5_interleaved, "1234").pattern);
+    EXPECT_EQ(Make(TBarType::bcCode_2_5_interleaved, "12345").pattern,
+              Make(TBarType::bcCode_2_5_interleaved, "1234").pattern);
     EXPECT_EQ(Make(TBarType::bcCode_2_5_interleaved, "").pattern, "5050605");
 }
 
@@ -142,7 +148,10 @@ TEST(Code128, countsCharactersOutsideTheSetAsSpaces)
     // U+00C3 to U+00CA stand for values 95 to 102 (FNC1 is 102).
     EXPECT_NE(Make(TBarType::bcCode128B, "\xC3\x8A").pattern, Make(TBarType::bcCode128B, " ").pattern);
     // Start B (104) + 'A' (33) gives the check value 34.
-    EXPECT_EQ(Make(TBarType::bcCode128B, "A").pattern, FromWidths("211214" "111323" "131123" "2331112"));
+    EXPECT_EQ(Make(TBarType::bcCode128B, "A").pattern, FromWidths("211214"
+                                                                  "111323"
+                                                                  "131123"
+                                                                  "2331112"));
 }
 
 TEST(Ean128, startsWithFnc1AndMayAddAModulo10Digit)
@@ -150,16 +159,19 @@ TEST(Ean128, startsWithFnc1AndMayAddAModulo10Digit)
     const auto bars = Make(TBarType::bcCodeEAN128C, "0123456", kCheckSumModulo10);
     EXPECT_EQ(bars.codeText, "01234565");
     // Start C (211232) then FNC1 (411131) as modules.
-    EXPECT_EQ(bars.pattern.substr(0, 12), "605171" "805070");
+    EXPECT_EQ(bars.pattern.substr(0, 12), "605171"
+                                          "805070");
 }
 
 TEST(Code39, skipsLowerCaseAndAddsItsModulo43Character)
 {
     EXPECT_EQ(Make(TBarType::bcCode39, "abCODEx").pattern, Make(TBarType::bcCode39, "CODE").pattern);
     // (12+24+13+14+3+9) mod 43 = 32: 'W'.
-    EXPECT_EQ(Make(TBarType::bcCode39, "CODE39", kCheckSumModulo10).pattern, Make(TBarType::bcCode39, "CODE39W").pattern);
+    EXPECT_EQ(Make(TBarType::bcCode39, "CODE39", kCheckSumModulo10).pattern,
+              Make(TBarType::bcCode39, "CODE39W").pattern);
     EXPECT_EQ(Make(TBarType::bcCode39, "CODE39", 7).pattern, Make(TBarType::bcCode39, "CODE39W").pattern);
-    EXPECT_EQ(Make(TBarType::bcCode39, "").pattern, "5150606050" "515060605");
+    EXPECT_EQ(Make(TBarType::bcCode39, "").pattern, "5150606050"
+                                                    "515060605");
 }
 
 TEST(Code39Extended, writesAsciiThroughItsShiftPairs)
@@ -171,8 +183,16 @@ TEST(Code39Extended, writesAsciiThroughItsShiftPairs)
 TEST(Code93, addsBothCheckCharacters)
 {
     // TEST93 carries the published checks '+' and '6'.
-    EXPECT_EQ(Make(TBarType::bcCode93, "TEST93").pattern,
-              FromWidths("111141" "211221" "221211" "211122" "211221" "141111" "111411" "113121" "121311" "1111411"));
+    EXPECT_EQ(Make(TBarType::bcCode93, "TEST93").pattern, FromWidths("111141"
+                                                                     "211221"
+                                                                     "221211"
+                                                                     "211122"
+                                                                     "211221"
+                                                                     "141111"
+                                                                     "111411"
+                                                                     "113121"
+                                                                     "121311"
+                                                                     "1111411"));
     EXPECT_EQ(ErrorOf(TBarType::bcCode93, "ab"), "ab : Code_93 bad data.");
     EXPECT_EQ(Make(TBarType::bcCode93Extended, "a").pattern, Make(TBarType::bcCode93, "}A").pattern);
 }
@@ -182,26 +202,47 @@ TEST(Msi, endsWithItsCheckDigit)
     // 1234567: every second digit from the right (1357) doubled is 2714; 2+7+1+4 + 2+4+6 = 26.
     const std::string p = Make(TBarType::bcCodeMSI, "1234567").pattern;
     EXPECT_EQ(p.substr(0, 2), "60");
-    EXPECT_EQ(p.substr(p.size() - 11), "51605151" "515");
+    EXPECT_EQ(p.substr(p.size() - 11), "51605151"
+                                       "515");
     EXPECT_EQ(p.size(), 2u + 8 * 8 + 3);
 }
 
 TEST(PostNet, writesFullAndShortBars)
 {
-    EXPECT_EQ(Make(TBarType::bcCodePostNet, "1").pattern, "51" "A1A1A15151" "5");
+    EXPECT_EQ(Make(TBarType::bcCodePostNet, "1").pattern, "51"
+                                                          "A1A1A15151"
+                                                          "5");
 }
 
 TEST(Codabar, framesTheTextWithAAndBAndSkipsOtherCharacters)
 {
-    EXPECT_EQ(Make(TBarType::bcCodeCodabar, "1x").pattern, "5061515" "0" "5050615" "0" "5151506");
+    EXPECT_EQ(Make(TBarType::bcCodeCodabar, "1x").pattern, "5061515"
+                                                           "0"
+                                                           "5050615"
+                                                           "0"
+                                                           "5151506");
 }
 
 TEST(UpcE, choosesParityByItsSeventhDigit)
 {
     // Check digit 5 selects EooEEo: E is the reversed set C code, o the set A code.
     const std::string p = Make(TBarType::bcCodeUPC_E0, "1234565").pattern;
-    EXPECT_EQ(p, "505" "0616" "1516" "0805" "1705" "0715" "0508" "050505");
-    EXPECT_EQ(Make(TBarType::bcCodeUPC_E1, "1234565").pattern, "505" "1615" "1606" "0535" "0526" "0625" "3505" "050505");
+    EXPECT_EQ(p, "505"
+                 "0616"
+                 "1516"
+                 "0805"
+                 "1705"
+                 "0715"
+                 "0508"
+                 "050505");
+    EXPECT_EQ(Make(TBarType::bcCodeUPC_E1, "1234565").pattern, "505"
+                                                               "1615"
+                                                               "1606"
+                                                               "0535"
+                                                               "0526"
+                                                               "0625"
+                                                               "3505"
+                                                               "050505");
     EXPECT_EQ(Make(TBarType::bcCodeUPC_E0, "1234560", kCheckSumModulo10).codeText, "1234565");
     EXPECT_EQ(Make(TBarType::bcCodeUPC_E0, "123456", kCheckSumModulo10).codeText, "0123457");
 }
@@ -209,12 +250,24 @@ TEST(UpcE, choosesParityByItsSeventhDigit)
 TEST(UpcAddOns, chooseParityByTheirCheck)
 {
     // 12 mod 4 = 0: both odd.
-    EXPECT_EQ(Make(TBarType::bcCodeUPC_Supp2, "12").pattern, "506" "1615" "05" "1516");
+    EXPECT_EQ(Make(TBarType::bcCodeUPC_Supp2, "12").pattern, "506"
+                                                             "1615"
+                                                             "05"
+                                                             "1516");
     EXPECT_EQ(Make(TBarType::bcCodeUPC_Supp2, "12", kCheckSumModulo10).codeText, "125");
     // 52495: check (3×(5+4+5) + 9×(2+9)) mod 10 = 1 gives EoEoo.
     const auto five = Make(TBarType::bcCodeUPC_Supp5, "52495", kCheckSumModulo10);
     EXPECT_EQ(five.codeText, "524951");
-    EXPECT_EQ(five.pattern, "506" "0715" "05" "1516" "05" "1705" "05" "2506" "05" "0625");
+    EXPECT_EQ(five.pattern, "506"
+                            "0715"
+                            "05"
+                            "1516"
+                            "05"
+                            "1705"
+                            "05"
+                            "2506"
+                            "05"
+                            "0625");
 }
 
 TEST(MakeBarPattern, refusesWhatItCannotEncode)

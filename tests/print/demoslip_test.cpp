@@ -30,25 +30,63 @@ namespace {
 // A slip as the settlement screen fills it.
 TPrintValues SlipValues()
 {
-    return {{"vehicleno", "粤A12345"}, {"seats", "45"}, {"vehicletype", "大型高一"}, {"route", "广州-深圳"},
-            {"routedistance", "150"}, {"schedulecode", "K0830"}, {"departdate", "2024-05-01"},
-            {"departtime", "08:30"}, {"checkedname", "自助检票"}, {"invoicesno", "000123"}, {"ticketnum", "20"},
-            {"freetickets", "1"}, {"armtickets", "0"}, {"driver1", "张三"}, {"driver2", "李四"}, {"steward", "王五"},
-            {"unitfullname", "广州汽车运输公司"}, {"balanceunit", "广州汽车运输公司"}, {"zwf", "50"},
-            {"dlf", "20"}, {"ryf", "10"}, {"bxf", "5"}, {"ajf", "3"}, {"stationfee", "100"},
-            {"totalamount", "1234.5"}, {"balanceamount", "1020.3"}, {"nostationtotalbalanceprice", "1134.5"},
-            {"reprint", ""}, {"isovertime", "加班"}, {"printby", "kiosk01"}, {"printstation", "广州客运站"},
-            {"ticketoutlet", "自助机一号"}, {"remarks", ""}};
+    return {{"vehicleno", "粤A12345"},
+            {"seats", "45"},
+            {"vehicletype", "大型高一"},
+            {"route", "广州-深圳"},
+            {"routedistance", "150"},
+            {"schedulecode", "K0830"},
+            {"departdate", "2024-05-01"},
+            {"departtime", "08:30"},
+            {"checkedname", "自助检票"},
+            {"invoicesno", "000123"},
+            {"ticketnum", "20"},
+            {"freetickets", "1"},
+            {"armtickets", "0"},
+            {"driver1", "张三"},
+            {"driver2", "李四"},
+            {"steward", "王五"},
+            {"unitfullname", "广州汽车运输公司"},
+            {"balanceunit", "广州汽车运输公司"},
+            {"zwf", "50"},
+            {"dlf", "20"},
+            {"ryf", "10"},
+            {"bxf", "5"},
+            {"ajf", "3"},
+            {"stationfee", "100"},
+            {"totalamount", "1234.5"},
+            {"balanceamount", "1020.3"},
+            {"nostationtotalbalanceprice", "1134.5"},
+            {"reprint", ""},
+            {"isovertime", "加班"},
+            {"printby", "kiosk01"},
+            {"printstation", "广州客运站"},
+            {"ticketoutlet", "自助机一号"},
+            {"remarks", ""}};
 }
 
 TPrintRows SlipRows()
 {
-    return {{{"fromstation", "广州"}, {"reachstation", "东莞"}, {"fullpeople", "8"}, {"halfpeople", "1"},
-             {"discountpeople", "0"}, {"price", "45"}, {"distance", "60"}, {"psdistance", "540"},
-             {"totalamount", "382.5"}, {"balanceamount", "320"}},
-            {{"fromstation", "广州"}, {"reachstation", "深圳"}, {"fullpeople", "10"}, {"halfpeople", "0"},
-             {"discountpeople", "1"}, {"price", "80"}, {"distance", "150"}, {"psdistance", "1650"},
-             {"totalamount", "852"}, {"balanceamount", "700.3"}}};
+    return {{{"fromstation", "广州"},
+             {"reachstation", "东莞"},
+             {"fullpeople", "8"},
+             {"halfpeople", "1"},
+             {"discountpeople", "0"},
+             {"price", "45"},
+             {"distance", "60"},
+             {"psdistance", "540"},
+             {"totalamount", "382.5"},
+             {"balanceamount", "320"}},
+            {{"fromstation", "广州"},
+             {"reachstation", "深圳"},
+             {"fullpeople", "10"},
+             {"halfpeople", "0"},
+             {"discountpeople", "1"},
+             {"price", "80"},
+             {"distance", "150"},
+             {"psdistance", "1650"},
+             {"totalamount", "852"},
+             {"balanceamount", "700.3"}}};
 }
 
 TEST(DemoSlip, printsToAPdfThatShowsItsTextsAmountsAndAReadableBarcode)
@@ -89,7 +127,8 @@ TEST(DemoSlip, printsToAPdfThatShowsItsTextsAmountsAndAReadableBarcode)
     if (const char* out = std::getenv("KIOSK_PRINT_DEMO_OUT")) {
         fs::create_directories(out);
         fs::copy_file(pdf, fs::path(out) / "demoslip.pdf", fs::copy_options::overwrite_existing);
-        fs::copy_file(test::RenderedPageFile(pdf), fs::path(out) / "demoslip.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(test::RenderedPageFile(pdf), fs::path(out) / "demoslip.png",
+                      fs::copy_options::overwrite_existing);
     }
 }
 

@@ -32,7 +32,7 @@ struct ReadCase {
     TBarType type;
     std::string text;
     int checkSumMode;
-    std::string decoded;  // as the reader reports it
+    std::string decoded; // as the reader reports it
 };
 
 class DrawnBarcodes : public ::testing::TestWithParam<ReadCase> {
@@ -48,7 +48,8 @@ TEST_P(DrawnBarcodes, decodeToTheEncodedTextWithARealReader)
     EXPECT_EQ(test::ReadBarcodes(Render(c.type, c.text, style), folder.str()), c.decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadableSymbologies, DrawnBarcodes,
+INSTANTIATE_TEST_SUITE_P(
+    ReadableSymbologies, DrawnBarcodes,
     ::testing::Values(
         ReadCase{TBarType::bcCodeEAN13, "690123456789", kCheckSumModulo10, "EAN-13:6901234567892"},
         ReadCase{TBarType::bcCodeEAN13, "4006381333931", kCheckSumNone, "EAN-13:4006381333931"},
@@ -57,11 +58,19 @@ INSTANTIATE_TEST_SUITE_P(ReadableSymbologies, DrawnBarcodes,
         ReadCase{TBarType::bcCodeUPC_E0, "4252614", kCheckSumNone, "UPC-E:04252614"},
         ReadCase{TBarType::bcCode128A, "KIOSK-2024 #7", kCheckSumNone, "CODE-128:KIOSK-2024 #7"},
         ReadCase{TBarType::bcCode128B, "Slip no. 000123/b", kCheckSumNone, "CODE-128:Slip no. 000123/b"},
-        ReadCase{TBarType::bcCode128B, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
-                 kCheckSumNone, "CODE-128: !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
+        ReadCase{TBarType::bcCode128B,
+                 " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
+                 kCheckSumNone,
+                 "CODE-128: "
+                 "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
         ReadCase{TBarType::bcCode128C, "20240517000123", kCheckSumNone, "CODE-128:20240517000123"},
-        ReadCase{TBarType::bcCode128C, "0123456789101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899",
-                 kCheckSumNone, "CODE-128:0123456789101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899"},
+        ReadCase{TBarType::bcCode128C,
+                 "01234567891011121314151617181920212223242526272829303132333435363738394041424344454647484950515253545"
+                 "55657585960616263646566676869707172737475767778798081828384858687888990919293949596979899",
+                 kCheckSumNone,
+                 "CODE-128:"
+                 "01234567891011121314151617181920212223242526272829303132333435363738394041424344454647484950515253545"
+                 "55657585960616263646566676869707172737475767778798081828384858687888990919293949596979899"},
         ReadCase{TBarType::bcCode39, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", kCheckSumNone,
                  "CODE-39:0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
         ReadCase{TBarType::bcCode39, "CODE39", kCheckSumModulo10, "CODE-39:CODE39W"},

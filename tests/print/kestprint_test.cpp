@@ -90,14 +90,16 @@ ItemRecord Text(int left, int top, const std::string& title)
     item.title = title;
     return item;
 }
-ItemRecord Value(int kind, int left, int top, const std::string& code, std::optional<std::string> parameter = std::nullopt)
+ItemRecord Value(int kind, int left, int top, const std::string& code,
+                 std::optional<std::string> parameter = std::nullopt)
 {
     ItemRecord item = Item(kind, left, top);
     item.itemcode = code;
     item.parameter = std::move(parameter);
     return item;
 }
-ItemRecord ListValue(int kind, int left, int top, const std::string& code, std::optional<std::string> parameter = std::nullopt)
+ItemRecord ListValue(int kind, int left, int top, const std::string& code,
+                     std::optional<std::string> parameter = std::nullopt)
 {
     ItemRecord item = Value(kind, left, top, code, std::move(parameter));
     item.islist = true;
@@ -120,7 +122,8 @@ TEST_F(KestPrint, fetchesTheTemplateByNameAndItsItemsById)
     record.id = 42;
     Engine(record, {Text(0, 0, "结算单")});
     EXPECT_EQ(server.Bodies("system/queryPrinttemplate"), std::vector<std::string>{"&filter_EQS_pt!name=默认结算单"});
-    EXPECT_EQ(server.Bodies("system/queryPrinttemplateitem"), std::vector<std::string>{"&filter_EQL_pti!printtemplate.id=42"});
+    EXPECT_EQ(server.Bodies("system/queryPrinttemplateitem"),
+              std::vector<std::string>{"&filter_EQL_pti!printtemplate.id=42"});
     EXPECT_EQ(engine->PrintTemplateItems().RecordCount(), 1);
     EXPECT_EQ(engine->Pagecount(), 1);
     EXPECT_TRUE(engine->SingleValue && engine->SingleValue->empty());
@@ -251,7 +254,8 @@ TEST_F(KestPrint, printsOnePageWithoutListRows)
     EXPECT_EQ(e.CurPrintPageCount(), 1);
     e.Print();
     ASSERT_EQ(printers.jobs.size(), 1u);
-    EXPECT_EQ(printers.CallsOf(0, "text "), (std::vector<std::string>{Pt(Dev(50), Dev(50)) + " 1", Pt(Dev(150), Dev(50)) + " 1"}));
+    EXPECT_EQ(printers.CallsOf(0, "text "),
+              (std::vector<std::string>{Pt(Dev(50), Dev(50)) + " 1", Pt(Dev(150), Dev(50)) + " 1"}));
 }
 
 TEST_F(KestPrint, countsPagesByRowsAndColumnsPerPage)
@@ -331,7 +335,7 @@ TEST_F(KestPrint, advancesTheBillNumberByThePageIndex)
     (*e.SingleValue)["billno"] = "";
     printers.jobs.clear();
     e.Print();
-    EXPECT_EQ(printers.CallsOf(1, "text ").size(), 1u);  // only the row
+    EXPECT_EQ(printers.CallsOf(1, "text ").size(), 1u); // only the row
 }
 
 TEST_F(KestPrint, givesReservedCodesPrecedence)
@@ -377,13 +381,14 @@ TEST_F(KestPrint, drawsLinesAndBoxesAlongTheItemsRectangle)
     TemplateRecord record;
     record.left = 0;
     record.top = 0;
-    Engine(record, {Lines(100, 100, 0, 50), Lines(100, 300, 300, 0), Lines(500, 500, 200, 100), Lines(0, 0, 1, 1)}).Print();
+    Engine(record, {Lines(100, 100, 0, 50), Lines(100, 300, 300, 0), Lines(500, 500, 200, 100), Lines(0, 0, 1, 1)})
+        .Print();
     const int x = Dev(100), w = Dev(300);
     EXPECT_EQ(printers.CallsOf(0, "line "),
               (std::vector<std::string>{
-                  Pt(x, Dev(100)) + " " + Pt(x, Dev(100) + Dev(50)),          // vertical, 5 mm
-                  Pt(x, Dev(300)) + " " + Pt(x + w, Dev(300)),                // horizontal
-                  Pt(Dev(500), Dev(500)) + " " + Pt(Dev(500), Dev(500) + Dev(100)),  // box
+                  Pt(x, Dev(100)) + " " + Pt(x, Dev(100) + Dev(50)),                // vertical, 5 mm
+                  Pt(x, Dev(300)) + " " + Pt(x + w, Dev(300)),                      // horizontal
+                  Pt(Dev(500), Dev(500)) + " " + Pt(Dev(500), Dev(500) + Dev(100)), // box
                   Pt(Dev(500) + Dev(200), Dev(500) + Dev(100)) + " " + Pt(Dev(500) + Dev(200), Dev(500)),
                   Pt(Dev(500), Dev(500) + Dev(100)) + " " + Pt(Dev(500) + Dev(200), Dev(500) + Dev(100)),
                   Pt(Dev(500) + Dev(200), Dev(500)) + " " + Pt(Dev(500), Dev(500)),
@@ -396,8 +401,8 @@ TEST_F(KestPrint, drawsLinesAndBoxesAlongTheItemsRectangle)
 
 TEST_F(KestPrint, formatsValuesOfKindTwo)
 {
-    TKestPrint& e = Engine({Value(2, 0, 0, "a", "%.2f"), Value(2, 0, 100, "b", "%d"), Value(2, 0, 200, "c", "%d"),
-                            Value(2, 0, 300, "d")});
+    TKestPrint& e = Engine(
+        {Value(2, 0, 0, "a", "%.2f"), Value(2, 0, 100, "b", "%d"), Value(2, 0, 200, "c", "%d"), Value(2, 0, 300, "d")});
     *e.SingleValue = {{"a", "12.5"}, {"b", "12"}, {"c", "12.5"}, {"d", "12.5"}};
     e.Print();
     EXPECT_EQ(printers.CallsOf(0, "text "),
@@ -407,16 +412,17 @@ TEST_F(KestPrint, formatsValuesOfKindTwo)
 
 TEST_F(KestPrint, printsAmountDigitsCapitalsAndDateTimes)
 {
-    TKestPrint& e = Engine({Value(3, 0, 0, "amount", "4"), Value(4, 100, 0, "amount", "-1"), Value(4, 200, 0, "amount", "5"),
-                            Value(7, 0, 100, "amount", "人民币%s"), Value(5, 0, 200, "departed", "yyyy年mm月dd日 hh:nn"),
-                            Value(5, 0, 300, "dotted", "hh:nn")});
+    TKestPrint& e = Engine({Value(3, 0, 0, "amount", "4"), Value(4, 100, 0, "amount", "-1"),
+                            Value(4, 200, 0, "amount", "5"), Value(7, 0, 100, "amount", "人民币%s"),
+                            Value(5, 0, 200, "departed", "yyyy年mm月dd日 hh:nn"), Value(5, 0, 300, "dotted", "hh:nn")});
     e.currency = true;
     *e.SingleValue = {{"amount", "1234.5"}, {"departed", "2024-05-17 08:05:00"}, {"dotted", "2024.05.17 18:30:00"}};
     e.Print();
-    EXPECT_EQ(printers.CallsOf(0, "text "),
-              (std::vector<std::string>{Pt(Dev(50), Dev(50)) + " 壹", Pt(Dev(150), Dev(50)) + " 5",
-                                        Pt(Dev(250), Dev(50)) + " ￥", Pt(Dev(50), Dev(150)) + " 人民币壹仟贰佰叁拾肆元伍角",
-                                        Pt(Dev(50), Dev(250)) + " 2024年05月17日 08:05", Pt(Dev(50), Dev(350)) + " 18:30"}));
+    EXPECT_EQ(
+        printers.CallsOf(0, "text "),
+        (std::vector<std::string>{Pt(Dev(50), Dev(50)) + " 壹", Pt(Dev(150), Dev(50)) + " 5",
+                                  Pt(Dev(250), Dev(50)) + " ￥", Pt(Dev(50), Dev(150)) + " 人民币壹仟贰佰叁拾肆元伍角",
+                                  Pt(Dev(50), Dev(250)) + " 2024年05月17日 08:05", Pt(Dev(50), Dev(350)) + " 18:30"}));
 }
 
 TEST_F(KestPrint, readsListDateTimesWithDashesOnly)
@@ -438,8 +444,9 @@ TEST_F(KestPrint, drawsTheBarcodeBitmapAtScreenResolutionThatAReaderDecodes)
     e.Print();
     const int width = int(BarcodeWidth(TBarType::bcCode128B, "000123", 2, kCheckSumNone, 2.0));
     const int height = int(std::lround(120 / 254.0 * 96));
-    EXPECT_EQ(printers.CallsOf(0, "bitmap "),
-              std::vector<std::string>{Pt(Dev(150), Dev(150)) + " " + std::to_string(width) + "x" + std::to_string(height)});
+    EXPECT_EQ(
+        printers.CallsOf(0, "bitmap "),
+        std::vector<std::string>{Pt(Dev(150), Dev(150)) + " " + std::to_string(width) + "x" + std::to_string(height)});
     test::TempFolder folder;
     EXPECT_EQ(test::ReadBarcodes(printers.jobs[0].page, folder.str()), "CODE-128:000123");
 }
@@ -491,16 +498,16 @@ TEST_P(KestPrintFailures, abortTheJobInProgressAndReachTheCaller)
     EXPECT_EQ(e.Pagecount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, KestPrintFailures,
-    ::testing::Values(
-        FailureCase{Value(3, 0, 0, "v", "1"), "abc", "“abc”不是有效的浮点数"},
-        FailureCase{Value(4, 0, 0, "v", "x"), "1.5", "“x”不是有效的整数值"},
-        FailureCase{Value(7, 0, 0, "v"), "1e20", "金额超出范围：1e+20"},
-        FailureCase{Value(5, 0, 0, "v", "yyyy"), "17/05/2024", "“17/05/2024”不是有效的日期时间"},
-        FailureCase{Value(6, 0, 0, "v", "EAN13"), "123", "Wrong barcode type."},
-        FailureCase{Value(6, 0, 0, "v", "bcCodeEAN13"), "12x", "12x : Barcode must be numeric."},
-        // A list row without the item's code gives the empty text, which no number reads.
-        FailureCase{ListValue(4, 0, 0, "v", "1"), "1", "“”不是有效的浮点数"}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, KestPrintFailures,
+    ::testing::Values(FailureCase{Value(3, 0, 0, "v", "1"), "abc", "“abc”不是有效的浮点数"},
+                      FailureCase{Value(4, 0, 0, "v", "x"), "1.5", "“x”不是有效的整数值"},
+                      FailureCase{Value(7, 0, 0, "v"), "1e20", "金额超出范围：1e+20"},
+                      FailureCase{Value(5, 0, 0, "v", "yyyy"), "17/05/2024", "“17/05/2024”不是有效的日期时间"},
+                      FailureCase{Value(6, 0, 0, "v", "EAN13"), "123", "Wrong barcode type."},
+                      FailureCase{Value(6, 0, 0, "v", "bcCodeEAN13"), "12x", "12x : Barcode must be numeric."},
+                      // A list row without the item's code gives the empty text, which no number reads.
+                      FailureCase{ListValue(4, 0, 0, "v", "1"), "1", "“”不是有效的浮点数"}));
 
 // ---- PrintConfig.ini
 

@@ -124,8 +124,8 @@ TEST_F(PdfPrinter, usesFanfoldPaperWhenASizeIsMissing)
     platform.BeginJob("slip", 1);
     platform.EndJob();
     const QImage page = test::RenderPdfPage(platform.LastPdfFile(), 72);
-    EXPECT_NEAR(page.width(), 1071, 2);  // 14 7/8 in
-    EXPECT_NEAR(page.height(), 792, 2);  // 11 in
+    EXPECT_NEAR(page.width(), 1071, 2); // 14 7/8 in
+    EXPECT_NEAR(page.height(), 792, 2); // 11 in
 }
 
 TEST(QtPrintPlatform, fallsBackToThePdfPrinterWithoutSystemPrinters)
@@ -143,7 +143,7 @@ TEST(PainterCanvas, drawsTextWithItsTopLeftCornerAtThePointInPrinterPoints)
     platform.dpiX = platform.dpiY = 300;
     platform.SetPaperSize(PaperSettingsFor(400, 200));
     IPrintCanvas& canvas = platform.BeginJob("t", 1);
-    canvas.SetFont("微软雅黑", 12);  // 12 pt at 300 dpi: 50 pixels
+    canvas.SetFont("微软雅黑", 12); // 12 pt at 300 dpi: 50 pixels
     const int height = canvas.TextHeight("结算单");
     canvas.TextOut(100, 100, "结算单");
     platform.EndJob();

@@ -12,17 +12,14 @@ QSize PageSizeInPixels(const TPaperSettings& paper, int dpiX, int dpiY)
 {
     if (paper.paperSize == kPaperUserDefined)
         return {TenthMmToPixels(paper.width, dpiX), TenthMmToPixels(paper.length, dpiY)};
-    return {int(std::lround(14.875 * dpiX)), 11 * dpiY};  // US standard fanfold
+    return {int(std::lround(14.875 * dpiX)), 11 * dpiY}; // US standard fanfold
 }
 
 std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
 } // namespace
 
-int TenthMmToPixels(double tenthMm, int dpi)
-{
-    return int(std::round(tenthMm / 254.0 * dpi));
-}
+int TenthMmToPixels(double tenthMm, int dpi) { return int(std::round(tenthMm / 254.0 * dpi)); }
 
 // Draws on the page image through the real painter canvas and records each call.
 class TRecordingPrintPlatform::Canvas : public IPrintCanvas {
@@ -121,9 +118,6 @@ std::vector<std::string> TRecordingPrintPlatform::CallsOf(std::size_t index, con
     return out;
 }
 
-bool TRecordingPrintPlatform::JobOpen() const
-{
-    return !jobs.empty() && !jobs.back().ended && !jobs.back().aborted;
-}
+bool TRecordingPrintPlatform::JobOpen() const { return !jobs.empty() && !jobs.back().ended && !jobs.back().aborted; }
 
 } // namespace kiosk::test

@@ -10,8 +10,8 @@ using Json = nlohmann::ordered_json;
 
 std::string Unescape(std::string value)
 {
-    const std::pair<const char*, const char*> escapes[] = {
-        {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"%25", "%"}, {"%3F", "?"}, {"&amp;", "&"}};
+    const std::pair<const char*, const char*> escapes[] = {{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"},
+                                                           {"%25", "%"},     {"%3F", "?"},  {"&amp;", "&"}};
     for (const auto& [from, to] : escapes)
         for (std::size_t at; (at = value.find(from)) != std::string::npos;) value.replace(at, std::strlen(from), to);
     return value;
@@ -77,16 +77,32 @@ Json TemplateServer::TemplatesAnswer(const std::string& body) const
     for (const auto& t : templates_) {
         if (id && std::to_string(t.id) != *id) continue;
         if (name && t.name != *name) continue;
-        rows.push_back({{"id", t.id}, {"name", t.name}, {"templatetype", "结算单"}, {"printername", t.printername},
-                        {"width", t.width}, {"left", t.left}, {"top", t.top}, {"height", t.height},
-                        {"heightcorrection", t.heightcorrection}, {"rowperpage", t.rowperpage},
-                        {"columnsperpage", t.columnsperpage}, {"rowspace", t.rowspace}});
+        rows.push_back({{"id", t.id},
+                        {"name", t.name},
+                        {"templatetype", "结算单"},
+                        {"printername", t.printername},
+                        {"width", t.width},
+                        {"left", t.left},
+                        {"top", t.top},
+                        {"height", t.height},
+                        {"heightcorrection", t.heightcorrection},
+                        {"rowperpage", t.rowperpage},
+                        {"columnsperpage", t.columnsperpage},
+                        {"rowspace", t.rowspace}});
     }
     return {{"printtemplatelist", rows},
             {"printtemplatelist_type",
-             {{"id", "Long"}, {"name", "String"}, {"templatetype", "String"}, {"printername", "String"},
-              {"width", "Integer"}, {"left", "Integer"}, {"top", "Integer"}, {"height", "Integer"},
-              {"heightcorrection", "Integer"}, {"rowperpage", "Integer"}, {"columnsperpage", "Integer"},
+             {{"id", "Long"},
+              {"name", "String"},
+              {"templatetype", "String"},
+              {"printername", "String"},
+              {"width", "Integer"},
+              {"left", "Integer"},
+              {"top", "Integer"},
+              {"height", "Integer"},
+              {"heightcorrection", "Integer"},
+              {"rowperpage", "Integer"},
+              {"columnsperpage", "Integer"},
               {"rowspace", "Integer"}}},
             {"printtemplatelist_typelength", Json::object()},
             {"flag", 1},
@@ -101,18 +117,37 @@ Json TemplateServer::ItemsAnswer(const std::string& body) const
     for (const auto& i : items_) {
         ++itemId;
         if (!id || std::to_string(i.printtemplateid) != *id) continue;
-        rows.push_back({{"id", itemId}, {"printtemplateid", i.printtemplateid}, {"isprint", i.isprint},
-                        {"valuetype", i.valuetype}, {"left", i.left}, {"top", i.top}, {"width", i.width},
-                        {"height", i.height}, {"title", Nullable(i.title)}, {"fontname", i.fontname},
-                        {"fontsize", i.fontsize}, {"islist", i.islist ? Json(*i.islist) : Json(nullptr)},
-                        {"itemcode", i.itemcode}, {"parameter", Nullable(i.parameter)}});
+        rows.push_back({{"id", itemId},
+                        {"printtemplateid", i.printtemplateid},
+                        {"isprint", i.isprint},
+                        {"valuetype", i.valuetype},
+                        {"left", i.left},
+                        {"top", i.top},
+                        {"width", i.width},
+                        {"height", i.height},
+                        {"title", Nullable(i.title)},
+                        {"fontname", i.fontname},
+                        {"fontsize", i.fontsize},
+                        {"islist", i.islist ? Json(*i.islist) : Json(nullptr)},
+                        {"itemcode", i.itemcode},
+                        {"parameter", Nullable(i.parameter)}});
     }
     return {{"printtemplateitemlist", rows},
             {"printtemplateitemlist_type",
-             {{"id", "Long"}, {"printtemplateid", "Long"}, {"isprint", "Boolean"}, {"valuetype", "Integer"},
-              {"left", "Integer"}, {"top", "Integer"}, {"width", "Integer"}, {"height", "Integer"},
-              {"title", "String"}, {"fontname", "String"}, {"fontsize", "Integer"}, {"islist", "Boolean"},
-              {"itemcode", "String"}, {"parameter", "String"}}},
+             {{"id", "Long"},
+              {"printtemplateid", "Long"},
+              {"isprint", "Boolean"},
+              {"valuetype", "Integer"},
+              {"left", "Integer"},
+              {"top", "Integer"},
+              {"width", "Integer"},
+              {"height", "Integer"},
+              {"title", "String"},
+              {"fontname", "String"},
+              {"fontsize", "Integer"},
+              {"islist", "Boolean"},
+              {"itemcode", "String"},
+              {"parameter", "String"}}},
             {"printtemplateitemlist_typelength", {{"title", 200}}},
             {"flag", 1},
             {"msg", ""}};

@@ -8,9 +8,18 @@ namespace {
 
 TEST(SeatGeometry, HalvesRoundToTheEvenNeighbour)
 {
-    struct Case { std::int64_t num, den, result; };
-    for (const Case& c : std::vector<Case>{{95, 2, 48}, {93, 2, 46}, {9500, 200, 48}, {9400, 200, 47},
-                                           {10, 3, 3}, {11, 3, 4}, {1, 2, 0}, {3, 2, 2}, {0, 7, 0}}) {
+    struct Case {
+        std::int64_t num, den, result;
+    };
+    for (const Case& c : std::vector<Case>{{95, 2, 48},
+                                           {93, 2, 46},
+                                           {9500, 200, 48},
+                                           {9400, 200, 47},
+                                           {10, 3, 3},
+                                           {11, 3, 4},
+                                           {1, 2, 0},
+                                           {3, 2, 2},
+                                           {0, 7, 0}}) {
         SCOPED_TRACE(testing::Message() << c.num << "/" << c.den);
         EXPECT_EQ(RoundHalfEven(c.num, c.den), c.result);
     }
@@ -19,14 +28,17 @@ TEST(SeatGeometry, HalvesRoundToTheEvenNeighbour)
 TEST(SeatGeometry, PictureIsFittedIntoTheAreaAboveTheTextBand)
 {
     const TCellRect cell{0, 0, 95, 100};
-    struct Case { int band, w, h; TCellRect drawn; };
+    struct Case {
+        int band, w, h;
+        TCellRect drawn;
+    };
     const std::vector<Case> cases{
-        {30, 200, 100, {0, 11, 95, 59}},  // 47.5 rounds to 48, centred 11 px from the top
-        {30, 40, 30, {27, 20, 67, 50}},   // fits: unscaled and centred
-        {30, 50, 140, {35, 0, 60, 70}},   // tall: full height, 50 * 70 / 140 = 25 wide, centred
-        {30, 190, 140, {0, 0, 95, 70}},   // same ratio as the area
-        {100, 10, 10, {}},                // no picture area left
-        {30, 0, 10, {}},                  // no picture
+        {30, 200, 100, {0, 11, 95, 59}}, // 47.5 rounds to 48, centred 11 px from the top
+        {30, 40, 30, {27, 20, 67, 50}},  // fits: unscaled and centred
+        {30, 50, 140, {35, 0, 60, 70}},  // tall: full height, 50 * 70 / 140 = 25 wide, centred
+        {30, 190, 140, {0, 0, 95, 70}},  // same ratio as the area
+        {100, 10, 10, {}},               // no picture area left
+        {30, 0, 10, {}},                 // no picture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -38,7 +50,11 @@ TEST(SeatGeometry, PictureIsFittedIntoTheAreaAboveTheTextBand)
 TEST(SeatGeometry, OverlayTakesAtMostTheQuarterAtItsCorner)
 {
     const TCellRect cell{0, 0, 95, 100};
-    struct Case { TStatusPicturePosition pos; int w, h; TCellRect r; };
+    struct Case {
+        TStatusPicturePosition pos;
+        int w, h;
+        TCellRect r;
+    };
     const std::vector<Case> cases{
         {TStatusPicturePosition::sprighttop, 64, 64, {47, 0, 95, 50}},
         {TStatusPicturePosition::splefttop, 64, 64, {0, 0, 47, 50}},
@@ -72,7 +88,7 @@ TEST(SeatGeometry, LongTextShrinksUntilItFitsInLinesOfEqualCharacterCount)
     EXPECT_EQ(two.lines, (std::vector<std::string>{"12-南", "京东站"}));
 
     const TFittedText one = FitCellText("12-南京东站", 95, 20, 20, SquareFont);
-    EXPECT_EQ(one.fontSize, 13);  // 7 × 13 = 91
+    EXPECT_EQ(one.fontSize, 13); // 7 × 13 = 91
     EXPECT_EQ(one.lines.size(), 1u);
 }
 
@@ -80,7 +96,7 @@ TEST(SeatGeometry, TextFittingStopsAtTheSmallestFontSize)
 {
     const TFittedText fit = FitCellText("很长很长很长很长很长很长很长很长很长很长", 20, 13, 30, SquareFont);
     EXPECT_EQ(fit.fontSize, kMinFittedFontSize);
-    EXPECT_EQ(fit.lines.size(), 2u);  // as many 6 px lines as 13 px take
+    EXPECT_EQ(fit.lines.size(), 2u); // as many 6 px lines as 13 px take
 }
 
 TEST(SeatGeometry, GreyMaskWeighsGreenAtPoint518)
@@ -95,7 +111,10 @@ TEST(SeatGeometry, GreyMaskWeighsGreenAtPoint518)
 TEST(SeatGeometry, CharactersAreCodePoints)
 {
     EXPECT_EQ(Utf8Characters("1南-").size(), 3u);
-    EXPECT_EQ(Utf8Characters("\xff" "a").size(), 2u);
+    EXPECT_EQ(Utf8Characters("\xff"
+                             "a")
+                  .size(),
+              2u);
 }
 
 } // namespace

@@ -15,16 +15,23 @@ namespace {
 using nlohmann::json;
 using test::TableAnswer;
 
-const json kSeatStatusTypes = {{"seatno", "Integer"},  {"status", "String"},        {"tickettype", "String"},
-                               {"seattype", "String"}, {"ticketno", "String"},      {"ischecked", "Boolean"},
+const json kSeatStatusTypes = {{"seatno", "Integer"},       {"status", "String"},   {"tickettype", "String"},
+                               {"seattype", "String"},      {"ticketno", "String"}, {"ischecked", "Boolean"},
                                {"departstationid", "Long"}, {"seatinfo", "String"}, {"colortype", "String"},
                                {"hint", "String"}};
 
 json SeatRow(int seat, const char* status, const char* ticketno, bool checked, json station, const char* seatinfo)
 {
-    return {{"seatno", seat},          {"status", status},     {"tickettype", "Q"},  {"seattype", "1"},
-            {"ticketno", ticketno},    {"ischecked", checked}, {"departstationid", station},
-            {"seatinfo", seatinfo},    {"colortype", "2"},     {"hint", "座位" + std::to_string(seat)}};
+    return {{"seatno", seat},
+            {"status", status},
+            {"tickettype", "Q"},
+            {"seattype", "1"},
+            {"ticketno", ticketno},
+            {"ischecked", checked},
+            {"departstationid", station},
+            {"seatinfo", seatinfo},
+            {"colortype", "2"},
+            {"hint", "座位" + std::to_string(seat)}};
 }
 
 class SeatPicHelpQuery : public testing::Test {
@@ -38,10 +45,7 @@ protected:
         GetSysInfo()->setLoginUserInfo(user);
         jcon.SetURLHost(server.URLHost());
     }
-    void TearDown() override
-    {
-        test::ResetRegistry();
-    }
+    void TearDown() override { test::ResetRegistry(); }
 
     test::TempFolder home;
     test::SeatServer server;
@@ -50,13 +54,12 @@ protected:
 
 TEST_F(SeatPicHelpQuery, LoadsTheSeatStatesOfASchedulePlanAndRefillsInPlace)
 {
-    server.Answer("checkticket/qrySeatstatus",
-                  TableAnswer("seatstatuslist", kSeatStatusTypes,
-                              json::array({SeatRow(1, "7", "0001", true, 101, "清远"),
-                                           SeatRow(2, "2", "0002", false, 101, "广州"),
-                                           SeatRow(2, "2", "0003", false, 101, "佛山"),
-                                           SeatRow(3, "2", "0004", false, 102, "韶关"),
-                                           SeatRow(4, "0", "0", false, nullptr, "")})));
+    server.Answer("checkticket/qrySeatstatus", TableAnswer("seatstatuslist", kSeatStatusTypes,
+                                                           json::array({SeatRow(1, "7", "0001", true, 101, "清远"),
+                                                                        SeatRow(2, "2", "0002", false, 101, "广州"),
+                                                                        SeatRow(2, "2", "0003", false, 101, "佛山"),
+                                                                        SeatRow(3, "2", "0004", false, 102, "韶关"),
+                                                                        SeatRow(4, "0", "0", false, nullptr, "")})));
     TSeatPicHelp help(&jcon);
     const TSeatDictPtr states = help.seatsStatus;
     help.qrySeatstatus(7001, true);
@@ -65,12 +68,12 @@ TEST_F(SeatPicHelpQuery, LoadsTheSeatStatesOfASchedulePlanAndRefillsInPlace)
     EXPECT_EQ((*help.seatticketno)[2], "0002,0003");
     EXPECT_EQ((*help.seatStation)[2], "广州,佛山");
     EXPECT_EQ(help.checktickets, 1);
-    EXPECT_EQ(help.unchecktickets, 1);  // seat 3 was sold at another station
+    EXPECT_EQ(help.unchecktickets, 1); // seat 3 was sold at another station
     EXPECT_EQ(help.seatCanCheck, (TSeatList{2}));
     EXPECT_EQ((*help.seatshint)[4], "座位4");
 
-    server.Answer("checkticket/qrySeatstatus",
-                  TableAnswer("seatstatuslist", kSeatStatusTypes, json::array({SeatRow(1, "8", "0001", true, 101, "")})));
+    server.Answer("checkticket/qrySeatstatus", TableAnswer("seatstatuslist", kSeatStatusTypes,
+                                                           json::array({SeatRow(1, "8", "0001", true, 101, "")})));
     help.qrySeatstatus(7002, false);
     EXPECT_EQ(help.seatsStatus, states);
     EXPECT_EQ(*states, (TSeatDict{{1, "8"}}));

@@ -20,8 +20,9 @@ using nlohmann::json;
 using test::ImageHex;
 using test::TableAnswer;
 
-const json kPictureRows = json::array({{{"seatstatus", "0"}, {"name", "空座"}, {"picture", ImageHex(test::Solid(30, 30, Qt::gray), "BMP")}},
-                                       {{"seatstatus", "7"}, {"name", "已检"}, {"picture", ImageHex(test::Overlay(32, Qt::green), "BMP")}}});
+const json kPictureRows =
+    json::array({{{"seatstatus", "0"}, {"name", "空座"}, {"picture", ImageHex(test::Solid(30, 30, Qt::gray), "BMP")}},
+                 {{"seatstatus", "7"}, {"name", "已检"}, {"picture", ImageHex(test::Overlay(32, Qt::green), "BMP")}}});
 
 class SeatPictureLoading : public testing::Test {
 protected:
@@ -32,25 +33,38 @@ protected:
         jcon.SetURLHost(server.URLHost());
         server.Answer("base/findVehiclespace",
                       TableAnswer("vehiclespacelist",
-                                  {{"id", "Long"}, {"name", "String"}, {"ispassengerseat", "Boolean"}, {"seattype", "String"}, {"picture", "String"}},
-                                  json::array({{{"id", 1}, {"name", "座位"}, {"ispassengerseat", true}, {"seattype", "1"},
+                                  {{"id", "Long"},
+                                   {"name", "String"},
+                                   {"ispassengerseat", "Boolean"},
+                                   {"seattype", "String"},
+                                   {"picture", "String"}},
+                                  json::array({{{"id", 1},
+                                                {"name", "座位"},
+                                                {"ispassengerseat", true},
+                                                {"seattype", "1"},
                                                 {"picture", ImageHex(test::Solid(40, 40, Qt::darkCyan), "JPEG")}},
-                                               {{"id", 2}, {"name", "门"}, {"ispassengerseat", false}, {"seattype", "0"}, {"picture", nullptr}}})));
+                                               {{"id", 2},
+                                                {"name", "门"},
+                                                {"ispassengerseat", false},
+                                                {"seattype", "0"},
+                                                {"picture", nullptr}}})));
         server.Answer("base/qryvehiclespacesoldpicture",
-                      TableAnswer("vehiclespacesoldpicturemap", {{"vehiclespaceid", "Long"}, {"tickettypecode", "String"}, {"soldpicture", "String"}},
-                                  json::array({{{"vehiclespaceid", 1}, {"tickettypecode", "Q"}, {"soldpicture", ImageHex(test::Solid(40, 40, Qt::red), "JPEG")}}})));
+                      TableAnswer("vehiclespacesoldpicturemap",
+                                  {{"vehiclespaceid", "Long"}, {"tickettypecode", "String"}, {"soldpicture", "String"}},
+                                  json::array({{{"vehiclespaceid", 1},
+                                                {"tickettypecode", "Q"},
+                                                {"soldpicture", ImageHex(test::Solid(40, 40, Qt::red), "JPEG")}}})));
         server.Answer("base/qryseatstatuspicture",
-                      TableAnswer("seatstatuspicturemap", {{"seatstatus", "String"}, {"name", "String"}, {"picture", "String"}}, kPictureRows));
+                      TableAnswer("seatstatuspicturemap",
+                                  {{"seatstatus", "String"}, {"name", "String"}, {"picture", "String"}}, kPictureRows));
         server.Answer("base/findTickettype",
-                      TableAnswer("tickettypemap", {{"id", "Long"}, {"code", "String"}, {"soldpicture", "String"}}, json::array()));
+                      TableAnswer("tickettypemap", {{"id", "Long"}, {"code", "String"}, {"soldpicture", "String"}},
+                                  json::array()));
     }
-    void TearDown() override
-    {
-        TSeatPictureCache::Instance().Clear();
-    }
+    void TearDown() override { TSeatPictureCache::Instance().Clear(); }
 
     test::SeatServer server;
-    TDMPublic module;  // the loaders reach the server through its connection
+    TDMPublic module; // the loaders reach the server through its connection
     TjsonConnection& jcon = module.jcon;
 };
 
@@ -102,7 +116,9 @@ TEST_F(SeatPictureLoading, SeatStatesLoadThePictureCachesAndAnEmptyOneIsAskedAga
 
     server.Answer("base/findTickettype",
                   TableAnswer("tickettypemap", {{"id", "Long"}, {"code", "String"}, {"soldpicture", "String"}},
-                              json::array({{{"id", 1}, {"code", "Q"}, {"soldpicture", ImageHex(test::Solid(20, 10, Qt::blue), "JPEG")}}})));
+                              json::array({{{"id", 1},
+                                            {"code", "Q"},
+                                            {"soldpicture", ImageHex(test::Solid(20, 10, Qt::blue), "JPEG")}}})));
     view.setSeatsStatus(test::SeatsInState(3, "2"));
     EXPECT_EQ(server.Count("base/findTickettype"), 2);
     EXPECT_EQ(server.Count("base/qryseatstatuspicture"), 1);
@@ -115,15 +131,32 @@ TEST_F(SeatPictureLoading, BrandModelPlanIsQueriedAndItsSeatsShowTheSpacesSoldPi
 {
     json rows = json::array();
     for (const auto& r : test::PlanOfSeats(4))
-        rows.push_back({{"id", r.id}, {"rowno", r.rowno}, {"colno", r.colno}, {"width", r.colno == 5 ? 30 : 0}, {"height", 0},
-                        {"vehiclespaceid", r.vehiclespaceid}, {"seatno", r.seatno}, {"remarks", ""}, {"createby", 1001},
-                        {"createtime", "2023-01-05 10:00:00"}, {"updateby", 1001}, {"updatetime", "2023-01-05 10:00:00"}});
-    server.Answer("base/findVehicleseatplandetail",
-                  TableAnswer("vehicleseatplandetaillist",
-                              {{"id", "Long"}, {"rowno", "Integer"}, {"colno", "Integer"}, {"width", "Integer"}, {"height", "Integer"},
-                               {"vehiclespaceid", "Long"}, {"seatno", "Integer"}, {"remarks", "String"}, {"createby", "Long"},
-                               {"createtime", "String"}, {"updateby", "Long"}, {"updatetime", "String"}},
-                              rows));
+        rows.push_back({{"id", r.id},
+                        {"rowno", r.rowno},
+                        {"colno", r.colno},
+                        {"width", r.colno == 5 ? 30 : 0},
+                        {"height", 0},
+                        {"vehiclespaceid", r.vehiclespaceid},
+                        {"seatno", r.seatno},
+                        {"remarks", ""},
+                        {"createby", 1001},
+                        {"createtime", "2023-01-05 10:00:00"},
+                        {"updateby", 1001},
+                        {"updatetime", "2023-01-05 10:00:00"}});
+    server.Answer("base/findVehicleseatplandetail", TableAnswer("vehicleseatplandetaillist",
+                                                                {{"id", "Long"},
+                                                                 {"rowno", "Integer"},
+                                                                 {"colno", "Integer"},
+                                                                 {"width", "Integer"},
+                                                                 {"height", "Integer"},
+                                                                 {"vehiclespaceid", "Long"},
+                                                                 {"seatno", "Integer"},
+                                                                 {"remarks", "String"},
+                                                                 {"createby", "Long"},
+                                                                 {"createtime", "String"},
+                                                                 {"updateby", "Long"},
+                                                                 {"updatetime", "String"}},
+                                                                rows));
     TSeatPlanChecked view;
     view.setSeatsStatus(test::SeatsInState(4, "2"));
     view.setSeatsTickettype(test::Dict({{1, "Q"}}));

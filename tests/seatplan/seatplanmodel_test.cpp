@@ -43,9 +43,18 @@ TEST_F(SeatNumberLayout, TwentyTwoSeatsInElevenColumnsTakeThreeVisibleRows)
 
 TEST_F(SeatNumberLayout, SeatsFillTheRowsTenAtATime)
 {
-    struct Case { int row, col; TSeatNo seat; const char* label; };
-    for (const Case& c : std::vector<Case>{{1, 10, 10, "10"}, {2, 1, 11, "11"}, {1, 1, 1, "1"}, {3, 2, 22, "22"},
-                                            {3, 3, 0, ""}, {0, 5, 0, ""}, {2, 0, 0, ""}}) {
+    struct Case {
+        int row, col;
+        TSeatNo seat;
+        const char* label;
+    };
+    for (const Case& c : std::vector<Case>{{1, 10, 10, "10"},
+                                           {2, 1, 11, "11"},
+                                           {1, 1, 1, "1"},
+                                           {3, 2, 22, "22"},
+                                           {3, 3, 0, ""},
+                                           {0, 5, 0, ""},
+                                           {2, 0, 0, ""}}) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
         EXPECT_EQ(plan.getSeatNo(c.row, c.col), c.seat);
         EXPECT_EQ(plan.getSeatNoStr(c.row, c.col), c.label);
@@ -60,8 +69,8 @@ TEST_F(SeatNumberLayout, LocatingASeatFindsItsCellAndNothingBeyondTheKnownSeats)
     EXPECT_EQ(plan.cellOfSeat(11), (TGridCell{1, 2}));
     EXPECT_EQ(plan.cellOfSeat(22), (TGridCell{2, 3}));
     EXPECT_FALSE(plan.cellOfSeat(0));
-    EXPECT_FALSE(plan.cellOfSeat(23));   // on the grid but not a seat
-    EXPECT_FALSE(plan.cellOfSeat(300));  // off the grid
+    EXPECT_FALSE(plan.cellOfSeat(23));  // on the grid but not a seat
+    EXPECT_FALSE(plan.cellOfSeat(300)); // off the grid
 }
 
 TEST_F(SeatNumberLayout, ActualSizeCountsGridLinesAndBevels)
@@ -129,17 +138,17 @@ TEST(SeatPlanModel, MatchingPlanIsLaidOutByItsRowsAndColumns)
     TSeatPlanModel plan{CachesWithSpaces()};
     plan.setSeatsStatus(SeatsInState(45, "0"));
     auto rows = PlanOfSeats(45);
-    rows[0].width = 70;   // row 1, column 1
-    rows[5].height = 80;  // row 2, column 2
+    rows[0].width = 70;  // row 1, column 1
+    rows[5].height = 80; // row 2, column 2
     plan.loadPlan(9, rows);
     ASSERT_EQ(plan.getBrandModelid(), 9);
-    EXPECT_EQ(plan.RowCount(), 13);  // 45 seats in rows of four: rows 1..12
+    EXPECT_EQ(plan.RowCount(), 13); // 45 seats in rows of four: rows 1..12
     EXPECT_EQ(plan.ColCount(), 6);
     EXPECT_EQ(plan.ColWidth(1), 70);
     EXPECT_EQ(plan.ColWidth(2), 48);
     EXPECT_EQ(plan.RowHeight(2), 80);
     EXPECT_EQ(plan.RowHeight(3), 55);
-    EXPECT_EQ(plan.getSeatNo(1, 5), 0);  // the door
+    EXPECT_EQ(plan.getSeatNo(1, 5), 0); // the door
     EXPECT_EQ(plan.getSeatNo(12, 1), 45);
     EXPECT_EQ(plan.cellOfSeat(45), (TGridCell{1, 12}));
 }
@@ -157,7 +166,7 @@ TEST(SeatPlanModel, PlanQueryFeedsTheBrandModel)
     EXPECT_EQ(plan.brandModelSeatnum(), 4);
     asked = 0;
     plan.setBrandModelid(0);
-    EXPECT_EQ(asked, 0);  // the seat-number layout needs no query
+    EXPECT_EQ(asked, 0); // the seat-number layout needs no query
     EXPECT_TRUE(plan.vehicleseatplandetails().empty());
 }
 
@@ -169,7 +178,7 @@ TEST(SeatPlanModel, CellTextCarriesSpaceNameRemarksAndNothingForNonSeats)
     plan.loadPlan(9, rows);
     EXPECT_EQ(plan.getCellText(1, 1).text, "座位 1");
     EXPECT_EQ(plan.getCellText(2, 1).text, "座位 2A");
-    EXPECT_EQ(plan.getCellText(5, 1).text, "");  // the door shows nothing with space names on
+    EXPECT_EQ(plan.getCellText(5, 1).text, ""); // the door shows nothing with space names on
     EXPECT_EQ(plan.getSeatNoStr(TSeatNo(2)), "2A");
     plan.setShowspacename(false);
     EXPECT_EQ(plan.getCellText(1, 1).text, "1");
@@ -181,7 +190,10 @@ TEST(SeatPlanModel, SeatNumberLayoutPicturesFollowTheSeatState)
     plan.setDefaultcolcount(11);
     plan.setSeatsStatus(Dict({{1, "0"}, {2, "1"}, {3, "2"}, {4, "7"}, {5, "3"}, {6, "2"}}));
     plan.setSeatsTickettype(Dict({{3, "1"}, {4, "2"}, {6, "9"}}));
-    struct Case { int col; TSeatPicture space, status; };
+    struct Case {
+        int col;
+        TSeatPicture space, status;
+    };
     const std::vector<Case> cases{
         {1, TSeatPicture::OfSeatStatus("0"), {}},                              // no ticket
         {2, TSeatPicture::OfSeatStatus("0"), TSeatPicture::OfSeatStatus("1")}, // other state with overlay
@@ -215,13 +227,13 @@ TEST(SeatPlanModel, PlanPicturesPreferTheSpacesSoldPictureThenTheTicketTypeThenT
     plan.loadPlan(9, cells);
     ASSERT_EQ(plan.getBrandModelid(), 9);
     EXPECT_EQ(plan.getSpacePicture(1, 1), TSeatPicture::OfSpaceSold(1, "2"));
-    EXPECT_EQ(plan.getSpacePicture(1, 2), TSeatPicture::OfSpace(1));  // the space's sold pictures lack "1"
-    EXPECT_EQ(plan.getSpacePicture(1, 3), TSeatPicture::OfSpace(1));  // no ticket type
+    EXPECT_EQ(plan.getSpacePicture(1, 2), TSeatPicture::OfSpace(1)); // the space's sold pictures lack "1"
+    EXPECT_EQ(plan.getSpacePicture(1, 3), TSeatPicture::OfSpace(1)); // no ticket type
     EXPECT_EQ(plan.getSpacePicture(2, 1), TSeatPicture::OfTickettype("1"));
-    EXPECT_EQ(plan.getSpacePicture(2, 2), TSeatPicture::OfSpace(3));  // ticket type without picture
-    EXPECT_EQ(plan.getSpacePicture(2, 3), TSeatPicture::OfSpace(3));  // no ticket type
-    EXPECT_EQ(plan.getSpacePicture(1, 5), TSeatPicture::OfSpace(2));  // the door
-    EXPECT_EQ(plan.getSpacePicture(2, 5), TSeatPicture{});            // no plan cell
+    EXPECT_EQ(plan.getSpacePicture(2, 2), TSeatPicture::OfSpace(3)); // ticket type without picture
+    EXPECT_EQ(plan.getSpacePicture(2, 3), TSeatPicture::OfSpace(3)); // no ticket type
+    EXPECT_EQ(plan.getSpacePicture(1, 5), TSeatPicture::OfSpace(2)); // the door
+    EXPECT_EQ(plan.getSpacePicture(2, 5), TSeatPicture{});           // no plan cell
 }
 
 TEST(SeatPlanModel, NonEmptySeatStatesAskForThePictureCaches)

@@ -26,8 +26,8 @@
 namespace kiosk {
 namespace {
 
-constexpr std::int64_t kK0830 = 7001;   // the demo schedule plan of the 45-seat coach
-constexpr std::int64_t kStation = 101;  // the kiosk's station in the demo data
+constexpr std::int64_t kK0830 = 7001;  // the demo schedule plan of the 45-seat coach
+constexpr std::int64_t kStation = 101; // the kiosk's station in the demo data
 
 // Draws `image` into `at` of an otherwise transparent cell as the views do, for comparison.
 QImage Reference(QSize cell, const QImage& image, const TCellRect& at)
@@ -76,7 +76,7 @@ protected:
 
     test::TempFolder home;
     stationd::test::Stationd station{{.today = ""}};
-    TDMPublic module;  // the picture caches reach the server through its connection
+    TDMPublic module; // the picture caches reach the server through its connection
     TjsonConnection& jcon = module.jcon;
 };
 
@@ -114,7 +114,8 @@ TEST_F(DemoStationScreen, CheckViewOfK0830ShowsCheckedOverlaysAndFreeSeatPicture
     const QImage* checked = cache.Overlay(TSeatPicture::OfSeatStatus("7"));
     ASSERT_NE(checked, nullptr);
     const QImage overlay =
-        Reference(cellSize, *checked, StatusPictureRect(cellBox, checked->width(), checked->height(), TStatusPicturePosition::sprighttop));
+        Reference(cellSize, *checked,
+                  StatusPictureRect(cellBox, checked->width(), checked->height(), TStatusPicturePosition::sprighttop));
     EXPECT_GT(MatchingShare(shot, view.CellRect(1, 1), overlay), 0.9);
     // Seat 20 is sold but not checked: no such overlay.
     ASSERT_EQ((*help.seatsStatus)[20], "2");

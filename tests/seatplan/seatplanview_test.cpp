@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -84,7 +84,10 @@ void SetUpAsCheckScreen(TSeatPlanChecked& view, TSeatPicHelp& help)
     view.setBrandModelid(0);
 }
 
-QColor PixelIn(const QImage& image, const QRect& cell, int x, int y) { return image.pixelColor(cell.left() + x, cell.top() + y); }
+QColor PixelIn(const QImage& image, const QRect& cell, int x, int y)
+{
+    return image.pixelColor(cell.left() + x, cell.top() + y);
+}
 
 // Whether some pixel of the rectangle is close to `colour`.
 bool AnyPixelNear(const QImage& image, const QRect& area, QColor colour, int tolerance)
@@ -101,7 +104,7 @@ protected:
     void SetUp() override
     {
         FillStationPictures();
-        InstallFontSubstitutes();  // the check view's font is the kiosk's
+        InstallFontSubstitutes(); // the check view's font is the kiosk's
         panel.setFont(font);
         panel.resize(1100, 640);
     }
@@ -127,7 +130,7 @@ TEST_F(SeatViews, CheckViewOfFortyFiveSeatsShowsStatePicturesOverlaysAndColoured
     QApplication::processEvents();
     ASSERT_EQ(view.RowCount(), 6);
     ASSERT_EQ(view.ColCount(), 11);
-    ASSERT_EQ(view.CellBottomlinenum(), 2);  // the destinations need a second line
+    ASSERT_EQ(view.CellBottomlinenum(), 2); // the destinations need a second line
 
     const QImage shot = view.grab().toImage();
     const QString png = QString::fromStdString((std::filesystem::current_path() / "seatplan_checkview45.png").string());
@@ -172,7 +175,7 @@ TEST_F(SeatViews, RefilledDictionariesShowAfterARepaint)
     TSeatPicHelp help = FortyFiveSeats();
     TSeatPlanChecked view(&panel);
     SetUpAsCheckScreen(view, help);
-    (*help.seatsStatus)[2] = "7";  // the next load checked seat 2
+    (*help.seatsStatus)[2] = "7"; // the next load checked seat 2
     const QImage shot = view.grab().toImage();
     EXPECT_TRUE(Near(PixelIn(shot, view.CellRect(2, 1), 71, 25), kCheckedMark));
 }
@@ -253,7 +256,7 @@ TEST_F(SeatViews, GreyMaskGreysOnlyTheSeatsThatCannotBeSelected)
         EXPECT_EQ(c.red(), c.green());
         EXPECT_EQ(c.green(), c.blue());
     }
-    EXPECT_EQ(PixelIn(shot, taken, 2, 2), QColor(237, 237, 237));  // white through the matrix
+    EXPECT_EQ(PixelIn(shot, taken, 2, 2), QColor(237, 237, 237)); // white through the matrix
 }
 
 TEST_F(SeatViews, MousePressAndSpaceBarToggleSeatsWithinTheLimit)
@@ -273,7 +276,7 @@ TEST_F(SeatViews, MousePressAndSpaceBarToggleSeatsWithinTheLimit)
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_EQ(view.selectedSeats(), (TSeatList{3, 5}));
     QTest::keyClick(&view, Qt::Key_Right);
-    QTest::keyClick(&view, Qt::Key_Space);  // a third seat is not added
+    QTest::keyClick(&view, Qt::Key_Space); // a third seat is not added
     EXPECT_EQ(view.selectedSeats(), (TSeatList{3, 5}));
     EXPECT_EQ(raised, (std::vector<TSeatNo>{3, 5, 6}));
 }
@@ -284,15 +287,16 @@ TEST_F(SeatViews, TouchAndDoubleClickOnTheCheckViewRaiseTheSeatEvents)
     TSeatPlanChecked view(&panel);
     SetUpAsCheckScreen(view, help);
     std::vector<std::string> touched, doubled;
-    view.setOnSelectSeat([&](TSeatNo, const std::string& t, bool before, bool&) { touched.push_back(t + (before ? "+" : "-")); });
+    view.setOnSelectSeat(
+        [&](TSeatNo, const std::string& t, bool before, bool&) { touched.push_back(t + (before ? "+" : "-")); });
     view.setOnDbClickSeat([&](TSeatNo, const std::string& t, bool, bool&) { doubled.push_back(t); });
     panel.show();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(5, 1).center());
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(10, 3).center());  // seat 30: no ticket
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(10, 3).center()); // seat 30: no ticket
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(2, 1).center());
     ASSERT_FALSE(touched.empty());
     EXPECT_EQ(touched.front(), "T5+");
-    EXPECT_EQ(std::count(touched.begin(), touched.end(), "-"), 0);  // seat 30 raised nothing
+    EXPECT_EQ(std::count(touched.begin(), touched.end(), "-"), 0); // seat 30 raised nothing
     EXPECT_EQ(doubled, (std::vector<std::string>{"T2"}));
     EXPECT_TRUE(view.selectedSeats().empty());
 }
@@ -325,7 +329,7 @@ TEST_F(SeatViews, HintOfTheSeatUnderTheMouseShowsAsToolTip)
     QTest::mouseMove(view.viewport(), view.CellRect(2, 1).center());
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QString("0000011002 全票 韶关"));
-    QTest::mouseMove(view.viewport(), view.CellRect(3, 1).center());  // a seat without hint
+    QTest::mouseMove(view.viewport(), view.CellRect(3, 1).center()); // a seat without hint
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
 
     view.setShowHint(false);
@@ -338,7 +342,8 @@ TEST_F(SeatViews, SelectedSeatWithoutSelectedOverlayGetsTheCheckmarkFile)
 {
     test::TempFolder work;
     std::filesystem::create_directory(work / "images");
-    ASSERT_TRUE(test::Overlay(32, Qt::magenta).save(QString::fromStdString((work / "images" / "checkmark.bmp").string()), "BMP"));
+    ASSERT_TRUE(test::Overlay(32, Qt::magenta)
+                    .save(QString::fromStdString((work / "images" / "checkmark.bmp").string()), "BMP"));
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(work.path());
 

@@ -33,8 +33,8 @@ struct Selection : ::testing::Test {
 TEST_F(Selection, OnlySeatsInASelectableStateAndOfTheWantedTypeCanBeSelected)
 {
     EXPECT_TRUE(plan.canSelectSeat(1, 1));
-    EXPECT_FALSE(plan.canSelectSeat(1, 4));   // state "0"
-    EXPECT_FALSE(plan.canSelectSeat(1, 10));  // no seat
+    EXPECT_FALSE(plan.canSelectSeat(1, 4));  // state "0"
+    EXPECT_FALSE(plan.canSelectSeat(1, 10)); // no seat
     plan.setSelectSeattype("1");
     EXPECT_FALSE(plan.canSelectSeat(1, 1));
     (*plan.seatstype())[1] = "1";
@@ -51,7 +51,7 @@ TEST_F(Selection, ThirdSeatIsNotAddedWhenTwoMayBeSelectedButStillRaisesTheEvent)
     EXPECT_FALSE(plan.toggleSeat(3, 1));
     EXPECT_EQ(plan.selectedSeats(), (TSeatList{1, 2}));
     EXPECT_EQ(touched, (std::vector<TSeatNo>{1, 2, 3}));
-    EXPECT_TRUE(plan.toggleSeat(1, 1));  // a selected seat is deselected
+    EXPECT_TRUE(plan.toggleSeat(1, 1)); // a selected seat is deselected
     EXPECT_EQ(plan.selectedSeats(), (TSeatList{2}));
 }
 
@@ -86,14 +86,16 @@ TEST_F(Selection, FreeSeatsAreCutIntoRunsAtSeatsThatCannotBeSelected)
 
 TEST_F(Selection, SerialAutoSelectionTakesTheFirstRunLongEnoughOrTheRunsInOrder)
 {
-    struct Case { bool isserial; std::uint16_t wanted; bool result; TSeatList seats; };
+    struct Case {
+        bool isserial;
+        std::uint16_t wanted;
+        bool result;
+        TSeatList seats;
+    };
     const std::vector<Case> cases{
-        {true, 3, true, {1, 2, 3}},
-        {true, 4, true, {5, 6, 7, 8}},
-        {true, 6, true, {1, 2, 3, 5, 6, 7}},
-        {true, 9, false, {1, 2, 3, 5, 6, 7, 8, 9}},
-        {false, 4, true, {1, 2, 3, 5}},
-        {false, 10, false, {1, 2, 3, 5, 6, 7, 8, 9}},
+        {true, 3, true, {1, 2, 3}},          {true, 4, true, {5, 6, 7, 8}},
+        {true, 6, true, {1, 2, 3, 5, 6, 7}}, {true, 9, false, {1, 2, 3, 5, 6, 7, 8, 9}},
+        {false, 4, true, {1, 2, 3, 5}},      {false, 10, false, {1, 2, 3, 5, 6, 7, 8, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isserial << " " << c.wanted);
@@ -105,7 +107,7 @@ TEST_F(Selection, SerialAutoSelectionTakesTheFirstRunLongEnoughOrTheRunsInOrder)
 
 TEST_F(Selection, AutoSelectionNeedsLimitsAndSeatTypes)
 {
-    EXPECT_FALSE(plan.autoSelectSeats(true));  // selectSeatNum 0
+    EXPECT_FALSE(plan.autoSelectSeats(true)); // selectSeatNum 0
     plan.setSelectSeatNum(2);
     plan.setSeatstype(nullptr);
     EXPECT_FALSE(plan.autoSelectSeats(true));
@@ -174,10 +176,13 @@ TEST_F(CheckView, CheckedSeatsGetTheirStateOverlay)
 
 TEST_F(CheckView, TextColourDependsOnCheckStateAndColourType)
 {
-    struct Case { const char* colortype; TTextColor checked, unchecked; };
+    struct Case {
+        const char* colortype;
+        TTextColor checked, unchecked;
+    };
     const std::vector<Case> cases{
-        {"1", clBlue, clBlue},     {"2", clRed, clBlack},     {"3", clGreen, clGreen},
-        {"5", clAquamarine, clAquamarine}, {"6", clPurple, clPurple}, {"9", clGreen, clBlack},
+        {"1", clBlue, clBlue},     {"2", clRed, clBlack},   {"3", clGreen, clGreen}, {"5", clAquamarine, clAquamarine},
+        {"6", clPurple, clPurple}, {"9", clGreen, clBlack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colortype);
@@ -201,7 +206,11 @@ TEST_F(CheckView, OtherSeatsShowThePlainLabelInBlackAndNonSeatsNothing)
 
 TEST_F(CheckView, TouchingASeatReportsItsTicketsAndCheckStateAndSelectsNothing)
 {
-    struct Seen { TSeatNo seat; std::string tickets; bool before; };
+    struct Seen {
+        TSeatNo seat;
+        std::string tickets;
+        bool before;
+    };
     std::vector<Seen> seen;
     int repaints = 0;
     plan.setOnInvalidate([&] { ++repaints; });
@@ -210,11 +219,11 @@ TEST_F(CheckView, TouchingASeatReportsItsTicketsAndCheckStateAndSelectsNothing)
         after = true;
     });
     EXPECT_TRUE(plan.toggleSeat(4, 1));
-    EXPECT_EQ(repaints, 0);  // checked before and after
+    EXPECT_EQ(repaints, 0); // checked before and after
     EXPECT_TRUE(plan.toggleSeat(2, 1));
     EXPECT_EQ(repaints, 1);
     EXPECT_TRUE(plan.toggleSeat(3, 1));
-    EXPECT_TRUE(plan.toggleSeat(6, 1));  // state "0" cannot be touched
+    EXPECT_TRUE(plan.toggleSeat(6, 1)); // state "0" cannot be touched
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].seat, 4);
     EXPECT_EQ(seen[0].tickets, "T4");

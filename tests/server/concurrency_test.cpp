@@ -35,11 +35,13 @@ TEST(Concurrency, fourClientsChecking200TicketsLoseNoneAndCheckNoneTwice)
             for (int n = 0; n < kTickets; ++n) {
                 // Every client tries every ticket, each starting elsewhere in the list.
                 const std::string ticket = LineWorkTicket((n + k * kTickets / kClients) % kTickets);
-                const auto result = client.Post(
-                    "/KtBusWeb/checkticket/checkbyTicketno.action",
-                    KioskBody({{"checkstationid", "101"}, {"vehiclereportid", "5003"}, {"ticketno", ticket},
-                               {"ip", "127.0.0." + std::to_string(k + 1)}, {"islazycheck", "False"}}),
-                    "application/x-www-form-urlencoded;charset=utf-8");
+                const auto result = client.Post("/KtBusWeb/checkticket/checkbyTicketno.action",
+                                                KioskBody({{"checkstationid", "101"},
+                                                           {"vehiclereportid", "5003"},
+                                                           {"ticketno", ticket},
+                                                           {"ip", "127.0.0." + std::to_string(k + 1)},
+                                                           {"islazycheck", "False"}}),
+                                                "application/x-www-form-urlencoded;charset=utf-8");
                 if (!result || result->status != 200) {
                     ++failures;
                     continue;
@@ -54,12 +56,10 @@ TEST(Concurrency, fourClientsChecking200TicketsLoseNoneAndCheckNoneTwice)
             }
         });
     }
-    for (auto& client : clients)
-        client.join();
+    for (auto& client : clients) client.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(passes.size(), static_cast<std::size_t>(kTickets));
-    for (const auto& [ticket, count] : passes)
-        EXPECT_EQ(count, 1) << ticket;
+    for (const auto& [ticket, count] : passes) EXPECT_EQ(count, 1) << ticket;
     EXPECT_EQ(refusals, kTickets * (kClients - 1));
     const Json list = server.Post("checkticket/queryCheckedticket",
                                   {{"filter_EQL_sp!id", "7003"}, {"filter_EQL_t!vehiclereportid", "5003"}});
@@ -70,8 +70,10 @@ TEST(Concurrency, slipsIssuedAtOnceNeverShareABillNumber)
 {
     Stationd server;
     auto check = [&](const char* ticket, const char* report, bool lazy) {
-        return server.Post("checkticket/checkbyTicketno", {{"checkstationid", "101"}, {"vehiclereportid", report},
-                                                           {"ticketno", ticket}, {"islazycheck", lazy ? "True" : "False"}});
+        return server.Post("checkticket/checkbyTicketno", {{"checkstationid", "101"},
+                                                           {"vehiclereportid", report},
+                                                           {"ticketno", ticket},
+                                                           {"islazycheck", lazy ? "True" : "False"}});
     };
     ASSERT_EQ(check("0000014021", "5004", true)["flag"], 1);
     struct Issue {
@@ -89,18 +91,21 @@ TEST(Concurrency, slipsIssuedAtOnceNeverShareABillNumber)
     std::vector<std::thread> clients;
     for (const auto& issue : issues) {
         clients.emplace_back([&, issue] {
-            const Json answer = server.Post(issue.address, {{"departstationid", "101"}, {"scheduleplanid", issue.plan},
-                                                            {"vehiclereportid", issue.report}, {"ip", "127.0.0.1"},
-                                                            {"departinvoicesno", "00030002"}, {"isreprint", "False"},
-                                                            {"iscomputeno", "True"}, {"departdate", kDemoDay}});
+            const Json answer = server.Post(issue.address, {{"departstationid", "101"},
+                                                            {"scheduleplanid", issue.plan},
+                                                            {"vehiclereportid", issue.report},
+                                                            {"ip", "127.0.0.1"},
+                                                            {"departinvoicesno", "00030002"},
+                                                            {"isreprint", "False"},
+                                                            {"iscomputeno", "True"},
+                                                            {"departdate", kDemoDay}});
             const std::lock_guard<std::mutex> lock(mutex);
             EXPECT_EQ(answer["flag"], 1) << answer.dump();
             if (answer.contains(issue.table) && !answer[issue.table].empty())
                 numbers.insert(answer[issue.table][0]["invoicesno"].get<std::string>());
         });
     }
-    for (auto& client : clients)
-        client.join();
+    for (auto& client : clients) client.join();
     EXPECT_EQ(numbers, (std::multiset<std::string>{"00030002", "00030003", "00030004", "00030005"}));
     EXPECT_EQ(server.Post("bill/initBillNo", {{"billtypecode", "BalanceBill"}})["curbillno"], 30006);
 }

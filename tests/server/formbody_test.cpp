@@ -27,8 +27,7 @@ TEST(FormBody, decodesExactlyTheKioskEscapesInOnePass)
         {"粤A12345#/", "粤A12345#/"},
         {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeFormValue(c.raw), c.plain) << c.raw;
+    for (const auto& c : cases) EXPECT_EQ(DecodeFormValue(c.raw), c.plain) << c.raw;
 }
 
 TEST(FormBody, splitsPairsWithoutBreakingEscapedAmpersands)
@@ -45,7 +44,8 @@ TEST(FormBody, splitsPairsWithoutBreakingEscapedAmpersands)
 
 TEST(FormBody, givesBackWhatTheKioskEncoded)
 {
-    const std::string values[] = {"a&b<c>%?", "&amp;", "%3F%25", "\"quoted\" & 'single'", "x+y z=1", "中文&?", "&", "?&="};
+    const std::string values[] = {"a&b<c>%?", "&amp;",  "%3F%25", "\"quoted\" & 'single'",
+                                  "x+y z=1",  "中文&?", "&",      "?&="};
     for (const auto& value : values) {
         const auto params = ParseFormBody(test::KioskBody({{"v", value}, {"w", value}}));
         ASSERT_EQ(params.size(), 2u) << value;
@@ -56,10 +56,9 @@ TEST(FormBody, givesBackWhatTheKioskEncoded)
 
 TEST(FormBody, refusesBodiesThatCannotBeSplit)
 {
-    const std::string bodies[] = {"&abc", "&=1", "&a=1&a=2", std::string("&a=\xff"), std::string("&a=1\0b", 6),
-                                  "&a=\xe4\xb8", "&a=\xed\xa0\x80"};
-    for (const auto& body : bodies)
-        EXPECT_THROW(ParseFormBody(body), FormError) << body;
+    const std::string bodies[] = {
+        "&abc", "&=1", "&a=1&a=2", std::string("&a=\xff"), std::string("&a=1\0b", 6), "&a=\xe4\xb8", "&a=\xed\xa0\x80"};
+    for (const auto& body : bodies) EXPECT_THROW(ParseFormBody(body), FormError) << body;
 }
 
 } // namespace

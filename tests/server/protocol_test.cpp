@@ -13,8 +13,7 @@ std::string PreDetail(const std::string& page)
 {
     const auto open = page.find("<pre>");
     const auto close = page.find("</pre>");
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        return {};
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
     return page.substr(open + 5, close - open - 5);
 }
 
@@ -45,8 +44,8 @@ TEST_F(Protocol, unknownAddressAnswers404WithTheDetailInPre)
 
 TEST_F(Protocol, malformedBodyAnswers400WithTheDetailInPre)
 {
-    for (const std::string& body : {std::string("&ticketno"), std::string("&=5"), std::string("&a=1&a=2"),
-                                   std::string("&a=\xff\xfe")}) {
+    for (const std::string& body :
+         {std::string("&ticketno"), std::string("&=5"), std::string("&a=1&a=2"), std::string("&a=\xff\xfe")}) {
         const auto result = server->Raw("checkticket/checkisschedule", body);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400) << body;
@@ -69,20 +68,41 @@ TEST_F(Protocol, otherVerbsAndOversizedBodiesAreRefusedWithAPage)
 
 TEST_F(Protocol, hostileValuesAreAnsweredWithFlagAndMessageAndNeverStopTheServer)
 {
-    const char* addresses[] = {
-        "system/testConn", "system/login", "system/findParameterValue", "system/help", "system/helpNoAuth",
-        "system/queryhelpcombox", "system/tavrelSchedule", "system/queryPrinttemplate", "system/queryPrinttemplateitem",
-        "bill/initBillNo", "base/qryVehiclebyIdcard", "base/updateVehicle", "base/findVehicleseatplandetail",
-        "checkticket/qryScheduleplan", "checkticket/queryCheckedticket", "checkticket/checkisschedule",
-        "checkticket/checkbyTicketno", "checkticket/qryIssamerep", "checkticket/qrySeatstatus",
-        "checkticket/selfVehicleDepartinvoice", "checkticket/qryprintinvoices", "checkticket/qryDeductfees",
-        "checkticket/qryInvoicesDetailPrintInfo", "checkticket/qryDepartinvoicesByorg", "checkticket/QryReportSchs",
-        "checkticket/qryTicketsellsByVehicle", "checkticket/qryNonomalSch"};
+    const char* addresses[] = {"system/testConn",
+                               "system/login",
+                               "system/findParameterValue",
+                               "system/help",
+                               "system/helpNoAuth",
+                               "system/queryhelpcombox",
+                               "system/tavrelSchedule",
+                               "system/queryPrinttemplate",
+                               "system/queryPrinttemplateitem",
+                               "bill/initBillNo",
+                               "base/qryVehiclebyIdcard",
+                               "base/updateVehicle",
+                               "base/findVehicleseatplandetail",
+                               "checkticket/qryScheduleplan",
+                               "checkticket/queryCheckedticket",
+                               "checkticket/checkisschedule",
+                               "checkticket/checkbyTicketno",
+                               "checkticket/qryIssamerep",
+                               "checkticket/qrySeatstatus",
+                               "checkticket/selfVehicleDepartinvoice",
+                               "checkticket/qryprintinvoices",
+                               "checkticket/qryDeductfees",
+                               "checkticket/qryInvoicesDetailPrintInfo",
+                               "checkticket/qryDepartinvoicesByorg",
+                               "checkticket/QryReportSchs",
+                               "checkticket/qryTicketsellsByVehicle",
+                               "checkticket/qryNonomalSch"};
     const std::vector<Params> bodies = {
         {},
         {{"vehiclereportid", "abc"}, {"scheduleplanid", "1e9"}, {"vehicleid", "-1"}, {"departdate", "2024-13-45"}},
-        {{"vehiclereportid", "99999999999999999999"}, {"ticketno", "'; DROP TABLE ticket; --"},
-         {"filter_EQL_sp!id", "7001 OR 1=1"}, {"vehicle.id", "71"}, {"vehicle.gprs", ""}},
+        {{"vehiclereportid", "99999999999999999999"},
+         {"ticketno", "'; DROP TABLE ticket; --"},
+         {"filter_EQL_sp!id", "7001 OR 1=1"},
+         {"vehicle.id", "71"},
+         {"vehicle.gprs", ""}},
         {{"filter_EQL_nope!id", "1"}, {"billtypecode", "Nope"}, {"billinuse.nextno", "x"}, {"isreprint", "maybe"}},
     };
     for (const char* address : addresses) {
@@ -93,7 +113,8 @@ TEST_F(Protocol, hostileValuesAreAnsweredWithFlagAndMessageAndNeverStopTheServer
     }
     const Json still = server->Post("system/testConn", {{"secretKey", "KESTKEY"}});
     EXPECT_EQ(still["connmsg"], 1);
-    EXPECT_TRUE(server->Post("checkticket/queryCheckedticket", {{"filter_EQL_sp!id", "7001"}})["ticketlist"].size() > 0);
+    EXPECT_TRUE(server->Post("checkticket/queryCheckedticket", {{"filter_EQL_sp!id", "7001"}})["ticketlist"].size() >
+                0);
 }
 
 TEST_F(Protocol, logsOneLinePerRequestWithParametersFlagAndTimeButNoSecrets)
@@ -123,8 +144,11 @@ TEST(StationdProcess, stopsCleanlyOnSigtermAndSigint)
 
 TEST(StationdProcess, keepsItsDataAcrossStartsAndRecreatesItWhenFresh)
 {
-    const Params check = {{"checkstationid", "101"}, {"vehiclereportid", "5001"}, {"ticketno", "0000011015"},
-                          {"ip", "127.0.0.1"}, {"islazycheck", "False"}};
+    const Params check = {{"checkstationid", "101"},
+                          {"vehiclereportid", "5001"},
+                          {"ticketno", "0000011015"},
+                          {"ip", "127.0.0.1"},
+                          {"islazycheck", "False"}};
     Stationd first;
     EXPECT_EQ(first.Post("checkticket/checkbyTicketno", check)["flag"], 1);
     ASSERT_EQ(first.Stop(), 0);

@@ -11,8 +11,8 @@ namespace {
 
 Params CheckBody(const std::string& ticket, const std::string& report, bool lazy = false)
 {
-    return {{"checkstationid", "101"}, {"vehiclereportid", report}, {"ticketno", ticket},
-            {"ticketentrance", "1号检票口"}, {"ip", "127.0.0.1"}, {"islazycheck", lazy ? "True" : "False"}};
+    return {{"checkstationid", "101"},       {"vehiclereportid", report}, {"ticketno", ticket},
+            {"ticketentrance", "1号检票口"}, {"ip", "127.0.0.1"},         {"islazycheck", lazy ? "True" : "False"}};
 }
 
 Params PreCheckBody(const std::string& ticket, const std::string& report)
@@ -23,11 +23,11 @@ Params PreCheckBody(const std::string& ticket, const std::string& report)
 Params IssueBody(const std::string& plan, const std::string& report, bool reprint = false,
                  const std::string& original = "")
 {
-    Params body = {{"departstationid", "101"}, {"scheduleplanid", plan}, {"departinvoicesno", "00030002"},
-                   {"vehiclereportid", report}, {"ip", "127.0.0.1"}, {"isreprint", reprint ? "True" : "False"},
-                   {"iscomputeno", "True"}, {"departdate", kDemoDay}, {"isprintbynewticketno", reprint ? "False" : "True"}};
-    if (!original.empty())
-        body.emplace_back("originaldepartinvoicesno", original);
+    Params body = {
+        {"departstationid", "101"},  {"scheduleplanid", plan}, {"departinvoicesno", "00030002"},
+        {"vehiclereportid", report}, {"ip", "127.0.0.1"},      {"isreprint", reprint ? "True" : "False"},
+        {"iscomputeno", "True"},     {"departdate", kDemoDay}, {"isprintbynewticketno", reprint ? "False" : "True"}};
+    if (!original.empty()) body.emplace_back("originaldepartinvoicesno", original);
     return body;
 }
 
@@ -44,7 +44,7 @@ struct CheckCase {
     const char* ticket;
     const char* report;
     bool lazy;
-    const char* refusal; // part of the message; nullptr when the check passes
+    const char* refusal;    // part of the message; nullptr when the check passes
     bool prePasses = false; // the pre-check knows neither the station nor a late check
 };
 
@@ -89,8 +89,8 @@ TEST(CheckRules, aTicketOfTheVehiclesOtherScheduleIsCheckedThereAndTheReportChec
     ASSERT_EQ(check["flag"], 1) << check.dump();
     EXPECT_EQ(check["scheduleplanid"], 7002);
     EXPECT_EQ(check["reportid"], "5002");
-    const Params same = {{"vehiclereportid", "5001"}, {"ticketno", "0000012006"}, {"checkstationid", "101"},
-                         {"departdate", kDemoDay}};
+    const Params same = {
+        {"vehiclereportid", "5001"}, {"ticketno", "0000012006"}, {"checkstationid", "101"}, {"departdate", kDemoDay}};
     const Json other = server.Post("checkticket/qryIssamerep", same);
     EXPECT_EQ(other["flag"], 1);
     EXPECT_EQ(other["msg"], "5002");
@@ -99,7 +99,8 @@ TEST(CheckRules, aTicketOfTheVehiclesOtherScheduleIsCheckedThereAndTheReportChec
                                  {{"vehiclereportid", "5001"}, {"ticketno", "0000011012"}, {"departdate", kDemoDay}});
     EXPECT_EQ(own["flag"], 1);
     EXPECT_EQ(own["msg"], "0");
-    const Json foreign = server.Post("checkticket/qryIssamerep", {{"vehiclereportid", "5001"}, {"ticketno", "0000013001"}});
+    const Json foreign =
+        server.Post("checkticket/qryIssamerep", {{"vehiclereportid", "5001"}, {"ticketno", "0000013001"}});
     EXPECT_EQ(foreign["flag"], 0);
 }
 
@@ -109,8 +110,7 @@ TEST(CheckRules, checkedTicketsShowInTheListAndTheSeatStates)
     ASSERT_EQ(server.Post("checkticket/checkbyTicketno", CheckBody("0000011025", "5001"))["flag"], 1);
     const Json list = server.Post("checkticket/queryCheckedticket", {{"filter_EQL_sp!id", "7001"}});
     int checked = 0;
-    for (const auto& row : list["ticketlist"])
-        checked += row["dticketstatus"] == "已检票";
+    for (const auto& row : list["ticketlist"]) checked += row["dticketstatus"] == "已检票";
     EXPECT_EQ(checked, 11);
     EXPECT_EQ(list["ticketlist"].size(), 33u); // the refunded ticket is not listed
     const Json seats = server.Post("checkticket/qrySeatstatus", {{"scheduleplanid", "7001"}});
@@ -134,12 +134,11 @@ TEST(DemoData, seatStatesUseEveryStateCodeColourTypesAndASharedSeat)
     std::set<std::string> states, colours;
     std::map<int, int> rowsPerSeat;
     for (const char* plan : {"7001", "7002"}) {
-        for (const auto& row : Rows(server, "checkticket/qrySeatstatus", {{"scheduleplanid", plan}}, "seatstatuslist")) {
+        for (const auto& row :
+             Rows(server, "checkticket/qrySeatstatus", {{"scheduleplanid", plan}}, "seatstatuslist")) {
             states.insert(row["status"].get<std::string>());
-            if (row["colortype"] != "")
-                colours.insert(row["colortype"].get<std::string>());
-            if (std::string(plan) == "7001")
-                ++rowsPerSeat[row["seatno"].get<int>()];
+            if (row["colortype"] != "") colours.insert(row["colortype"].get<std::string>());
+            if (std::string(plan) == "7001") ++rowsPerSeat[row["seatno"].get<int>()];
         }
     }
     EXPECT_EQ(states, (std::set<std::string>{"0", "1", "2", "3", "4", "5", "7", "8"}));
@@ -165,10 +164,9 @@ TEST(DemoData, seatPlanHasDriverSeatDoorAndFortyFivePassengerSeats)
     std::set<std::int64_t> seats;
     std::set<std::int64_t> spaces;
     for (const auto& row : Rows(server, "base/findVehicleseatplandetail",
-                                       {{"vehicleseatplan.vehiclebrandmodelid", "51"}}, "vehicleseatplandetaillist")) {
+                                {{"vehicleseatplan.vehiclebrandmodelid", "51"}}, "vehicleseatplandetaillist")) {
         spaces.insert(row["vehiclespaceid"].get<std::int64_t>());
-        if (passenger[row["vehiclespaceid"].get<std::int64_t>()])
-            seats.insert(row["seatno"].get<std::int64_t>());
+        if (passenger[row["vehiclespaceid"].get<std::int64_t>()]) seats.insert(row["seatno"].get<std::int64_t>());
     }
     EXPECT_EQ(seats.size(), 45u);
     EXPECT_TRUE(spaces.count(62) && spaces.count(63)); // driver seat and door
@@ -183,7 +181,7 @@ TEST(DemoData, slipTemplateUsesEveryItemKindWithListRows)
     std::set<int> kinds;
     bool list = false, hidden = false, nullParameter = false;
     for (const auto& item : Rows(server, "system/queryPrinttemplateitem",
-                                        {{"filter_EQL_pti!printtemplate.id", std::to_string(id)}}, "printtemplateitemlist")) {
+                                 {{"filter_EQL_pti!printtemplate.id", std::to_string(id)}}, "printtemplateitemlist")) {
         kinds.insert(item["valuetype"].get<int>());
         list = list || item["islist"] == true;
         hidden = hidden || item["isprint"] == false;
@@ -191,7 +189,8 @@ TEST(DemoData, slipTemplateUsesEveryItemKindWithListRows)
     }
     EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(list && hidden && nullParameter);
-    EXPECT_TRUE(server.Post("system/queryPrinttemplate", {{"filter_EQS_pt!name", "没有"}})["printtemplatelist"].empty());
+    EXPECT_TRUE(
+        server.Post("system/queryPrinttemplate", {{"filter_EQS_pt!name", "没有"}})["printtemplatelist"].empty());
 }
 
 TEST(SlipRules, issueTakesTheNextBillNumberBillsTheCheckedTicketsAndDepartsTheSchedule)
@@ -218,8 +217,7 @@ TEST(SlipRules, issueTakesTheNextBillNumberBillsTheCheckedTicketsAndDepartsTheSc
     const std::string slipId = std::to_string(slip["id"].get<std::int64_t>());
     const Json deductions = server.Post("checkticket/qryDeductfees", {{"departinvoicesid", slipId}});
     double deducted = 0;
-    for (const auto& row : deductions["invoicesdetaillist"])
-        deducted += row["deductmoney"].get<double>();
+    for (const auto& row : deductions["invoicesdetaillist"]) deducted += row["deductmoney"].get<double>();
     EXPECT_EQ(deductions["invoicesdetaillist"].size(), 4u);
     EXPECT_NEAR(slip["totalamount"].get<double>() - deducted, slip["balanceamount"].get<double>(), 0.001);
     const Json details = server.Post("checkticket/qryInvoicesDetailPrintInfo", {{"departinvoicesid", slipId}});
@@ -235,13 +233,15 @@ TEST(SlipRules, issueTakesTheNextBillNumberBillsTheCheckedTicketsAndDepartsTheSc
 
     for (const auto& row : Rows(server, "checkticket/queryCheckedticket", {{"filter_EQL_sp!id", "7001"}}, "ticketlist"))
         EXPECT_EQ(row["printstatus"], row["dticketstatus"] == "已检票" ? "已打单" : "未打单") << row.dump();
-    const Json plan = server.Post("checkticket/qryScheduleplan", {{"departdate", kDemoDay}, {"filter_EQL_vr!id", "5001"}});
+    const Json plan =
+        server.Post("checkticket/qryScheduleplan", {{"departdate", kDemoDay}, {"filter_EQL_vr!id", "5001"}});
     EXPECT_EQ(plan["planlist"][0]["isdeparted"], true);
 
     const Json again = server.Post("checkticket/selfVehicleDepartinvoice", IssueBody("7001", "5001"));
     EXPECT_EQ(again["flag"], 0);
     EXPECT_TRUE(again["invoiceslist"].empty());
-    const Json reprint = server.Post("checkticket/selfVehicleDepartinvoice", IssueBody("7001", "5001", true, "00030002"));
+    const Json reprint =
+        server.Post("checkticket/selfVehicleDepartinvoice", IssueBody("7001", "5001", true, "00030002"));
     EXPECT_EQ(reprint["flag"], 1) << reprint.dump();
     EXPECT_EQ(reprint["invoiceslist"][0]["invoicesno"], "00030002");
     EXPECT_EQ(server.Post("bill/initBillNo", ask)["curbillno"], 30003);
@@ -254,8 +254,11 @@ TEST(SlipRules, issueTakesTheNextBillNumberBillsTheCheckedTicketsAndDepartsTheSc
 TEST(SlipRules, departedScheduleGetsASupplementaryIssueOfItsLateChecks)
 {
     Stationd server;
-    const Params supplement = {{"ip", "127.0.0.1"}, {"departstationid", "101"}, {"scheduleplanid", "7004"},
-                               {"departinvoicesno", "00030002"}, {"vehiclereportid", "5004"}};
+    const Params supplement = {{"ip", "127.0.0.1"},
+                               {"departstationid", "101"},
+                               {"scheduleplanid", "7004"},
+                               {"departinvoicesno", "00030002"},
+                               {"vehiclereportid", "5004"}};
     const Json nothing = server.Post("checkticket/qryprintinvoices", supplement);
     EXPECT_EQ(nothing["flag"], 0);
     EXPECT_NE(Msg(nothing).find("没有已检未打单"), std::string::npos) << Msg(nothing);
@@ -271,14 +274,13 @@ TEST(SlipRules, departedScheduleGetsASupplementaryIssueOfItsLateChecks)
     EXPECT_EQ(issued["departinvoicesMap"][0]["remarks"], "补开");
     EXPECT_EQ(server.Post("bill/initBillNo", {{"billtypecode", "BalanceBill"}})["curbillno"], 30003);
 
-    const Json notDeparted = server.Post("checkticket/qryprintinvoices",
-                                         {{"scheduleplanid", "7001"}, {"vehiclereportid", "5001"}});
+    const Json notDeparted =
+        server.Post("checkticket/qryprintinvoices", {{"scheduleplanid", "7001"}, {"vehiclereportid", "5001"}});
     EXPECT_EQ(notDeparted["flag"], 0);
     const Json sold = server.Post("checkticket/qryTicketsellsByVehicle",
                                   {{"departdate", kDemoDay}, {"vehiclereportid", "5004"}, {"scheduleplanid", "7004"}});
     std::map<std::string, int> statuses;
-    for (const auto& row : sold["departinvoicesMap"])
-        ++statuses[row["dticketstatus"].get<std::string>()];
+    for (const auto& row : sold["departinvoicesMap"]) ++statuses[row["dticketstatus"].get<std::string>()];
     EXPECT_EQ(statuses["已打单"], 21);
     EXPECT_EQ(statuses["未检"], 2);
 }
@@ -290,7 +292,8 @@ TEST(SlipRules, billNumberMovesForwardWithinTheStockOnly)
     EXPECT_EQ(moved["curbillno"], 30010);
     EXPECT_EQ(moved["curbillnum"], 91);
     for (const char* back : {"30005", "40000"}) {
-        const Json refused = server.Post("bill/initBillNo", {{"billtypecode", "BalanceBill"}, {"billinuse.nextno", back}});
+        const Json refused =
+            server.Post("bill/initBillNo", {{"billtypecode", "BalanceBill"}, {"billinuse.nextno", back}});
         EXPECT_EQ(refused["flag"], 0) << back;
     }
     const Json none = server.Post("bill/initBillNo", {{"billtypecode", "Ticket"}, {"billinuse.nextno", "-1"}});
@@ -301,7 +304,8 @@ TEST(SlipRules, billNumberMovesForwardWithinTheStockOnly)
 TEST(LoginRules, staffLoginAnswersTheUserAndRefusesWhatDoesNotFit)
 {
     Stationd server;
-    const Json ok = server.Post("system/login", {{"username", "kiosk01"}, {"userpwd", "123456"}, {"ticketoutletcode", "ZZ01"}});
+    const Json ok =
+        server.Post("system/login", {{"username", "kiosk01"}, {"userpwd", "123456"}, {"ticketoutletcode", "ZZ01"}});
     EXPECT_EQ(ok["flag"], 1);
     EXPECT_EQ(*Path(ok, "global.organization.station.id"), 101);
     EXPECT_EQ(*Path(ok, "global.userinfo.orgid"), 11);
@@ -331,14 +335,24 @@ TEST(LoginRules, driverLogsInByIdNumberCardOrVehiclePassword)
         std::int64_t vehicle; // 0: refused
     };
     const LoginCase cases[] = {
-        {"ID number alone", {{"vehicle.id", "0"}, {"vehicle.gprs", "440101198001010011"}, {"isidcardlogin", "True"}}, 71},
-        {"second driver with the plate", {{"vehicle.id", "71"}, {"vehicle.gprs", "440101198203030044"}, {"isidcardlogin", "True"}}, 71},
-        {"picked plate he does not drive", {{"vehicle.id", "73"}, {"vehicle.gprs", "440101198501010022"}, {"isidcardlogin", "True"}}, 72},
+        {"ID number alone",
+         {{"vehicle.id", "0"}, {"vehicle.gprs", "440101198001010011"}, {"isidcardlogin", "True"}},
+         71},
+        {"second driver with the plate",
+         {{"vehicle.id", "71"}, {"vehicle.gprs", "440101198203030044"}, {"isidcardlogin", "True"}},
+         71},
+        {"picked plate he does not drive",
+         {{"vehicle.id", "73"}, {"vehicle.gprs", "440101198501010022"}, {"isidcardlogin", "True"}},
+         72},
         {"departed vehicle's driver", {{"vehicle.gprs", "440101199001010033"}, {"isidcardlogin", "True"}}, 73},
-        {"unknown ID number", {{"vehicle.id", "71"}, {"vehicle.gprs", "440101190001010099"}, {"isidcardlogin", "True"}}, 0},
+        {"unknown ID number",
+         {{"vehicle.id", "71"}, {"vehicle.gprs", "440101190001010099"}, {"isidcardlogin", "True"}},
+         0},
         {"no ID number", {{"vehicle.id", "71"}, {"vehicle.gprs", ""}, {"isidcardlogin", "True"}}, 0},
         {"IC card", {{"vehicle.cardno", "A1B2C3D4"}, {"isidcardlogin", "False"}}, 71},
-        {"ID number not taken without the flag", {{"vehicle.gprs", "440101198001010011"}, {"isidcardlogin", "False"}}, 0},
+        {"ID number not taken without the flag",
+         {{"vehicle.gprs", "440101198001010011"}, {"isidcardlogin", "False"}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -349,8 +363,9 @@ TEST(LoginRules, driverLogsInByIdNumberCardOrVehiclePassword)
     // A password with every escaped character survives the trip and opens the vehicle afterwards.
     const std::string password = "ab&c<d>\"%?+= x";
     EXPECT_EQ(server.Post("base/updateVehicle", {{"vehicle.id", "72"}, {"vehicle.gprs", password}})["flag"], 1);
-    const Json login = server.Post("base/qryVehiclebyIdcard",
-                                   {{"vehicle.id", "72"}, {"vehicle.gprs", "AB&C<D>\"%?+= X"}, {"isidcardlogin", "True"}});
+    const Json login =
+        server.Post("base/qryVehiclebyIdcard",
+                    {{"vehicle.id", "72"}, {"vehicle.gprs", "AB&C<D>\"%?+= X"}, {"isidcardlogin", "True"}});
     EXPECT_EQ(login["vehicleid"], 72);
     EXPECT_EQ(login["vehicleno"], "粤A23456");
     EXPECT_EQ(server.Post("base/updateVehicle", {{"vehicle.id", "72"}, {"vehicle.gprs", "  "}})["flag"], 0);
@@ -369,9 +384,12 @@ TEST(LookupRules, plateLookupMatchesFragmentsAndScheduleListsFollowTheVehicle)
     ASSERT_EQ(lineWork["helpmap"].size(), 1u);
     EXPECT_EQ(lineWork["helpmap"][0]["islinework"], true);
     EXPECT_EQ(lineWork["helpmap"][0]["departdate"], std::string(kDemoDay) + " 05:45:00");
-    EXPECT_TRUE(server.Post("system/tavrelSchedule", {{"departdate", "2024-05-02"}, {"vehicleid", "71"}})["helpmap"].empty());
-    EXPECT_TRUE(server.Post("system/tavrelSchedule", {{"departdate", kDemoDay}, {"vehicleid", "71"}, {"reportorgid", "101"}})
-                    ["helpmap"].empty());
+    EXPECT_TRUE(
+        server.Post("system/tavrelSchedule", {{"departdate", "2024-05-02"}, {"vehicleid", "71"}})["helpmap"].empty());
+    EXPECT_TRUE(server
+                    .Post("system/tavrelSchedule",
+                          {{"departdate", kDemoDay}, {"vehicleid", "71"}, {"reportorgid", "101"}})["helpmap"]
+                    .empty());
     const Json reports = server.Post("checkticket/QryReportSchs", {{"departdate", kDemoDay}, {"vehicleid", "71"}});
     EXPECT_EQ(reports["departinvoicesMap"].size(), 2u);
     const Json abnormal = server.Post("checkticket/qryNonomalSch", {{"departstationid", "101"}});

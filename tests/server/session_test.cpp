@@ -23,7 +23,8 @@ std::string PreDetail(const std::string& page)
 {
     const auto open = page.find("<pre>");
     const auto close = page.find("</pre>");
-    return open == std::string::npos || close == std::string::npos ? std::string() : page.substr(open + 5, close - open - 5);
+    return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                   : page.substr(open + 5, close - open - 5);
 }
 
 httplib::Result PostWith(const Stationd& server, const std::string& cookie, const std::string& address,
@@ -31,8 +32,7 @@ httplib::Result PostWith(const Stationd& server, const std::string& cookie, cons
 {
     auto client = server.AnonymousClient();
     httplib::Headers headers;
-    if (!cookie.empty())
-        headers.emplace("Cookie", cookie);
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
     return client.Post(("/KtBusWeb/" + address + ".action").c_str(), headers, KioskBody(params), kForm);
 }
 
@@ -62,7 +62,8 @@ TEST(Sessions, loginOpensTheSessionThatEveryOtherAddressWants)
         }
     }
 
-    const auto refused = PostWith(server, "", "system/login", {{"username", "kiosk01"}, {"userpwd", "x"}, {"ticketoutletcode", "ZZ01"}});
+    const auto refused =
+        PostWith(server, "", "system/login", {{"username", "kiosk01"}, {"userpwd", "x"}, {"ticketoutletcode", "ZZ01"}});
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->has_header("Set-Cookie")) << "a refused login opens no session";
 
@@ -127,11 +128,10 @@ TEST(StationdCharset, gbkAnswersAndErrorPagesNameTheirCharset)
 
 TEST(StationdOptions, refusesAnUnknownCharsetAndHalfATlsPair)
 {
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--charset", "no-such-charset"},
-                                               std::vector<std::string>{"--tls-cert", "x.pem"}}) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--charset", "no-such-charset"}, std::vector<std::string>{"--tls-cert", "x.pem"}}) {
         std::string command = std::string(std::getenv("KIOSK_BIN_DIR")) + "/stationd --port 0 --db /nonexistent/x.db";
-        for (const auto& arg : bad)
-            command += " " + arg;
+        for (const auto& arg : bad) command += " " + arg;
         EXPECT_EQ(WEXITSTATUS(std::system((command + " > /dev/null 2>&1").c_str())), 2) << command;
     }
 }
@@ -140,8 +140,7 @@ TEST(StationdTls, servesHttpsWithTheGivenCertificateAndMarksTheCookieSecure)
 {
     kiosk::test::TempFolder folder;
     const auto ca = kiosk::test::MakeTestCA(folder.path());
-    if (ca.caFile.empty())
-        GTEST_SKIP() << "the openssl command is not installed";
+    if (ca.caFile.empty()) GTEST_SKIP() << "the openssl command is not installed";
     Stationd server({.extra = {"--tls-cert", ca.certFile, "--tls-key", ca.keyFile}});
     server.SetCaFile(ca.caFile);
     EXPECT_EQ(server.Scheme(), "https");

@@ -39,7 +39,8 @@ TEST_F(SoundFolder, AStationsFileReplacesTheBuiltInSoundOfItsName)
     home.Write("sounds/refused.wav", test::StereoWav(TCheckSound::Refused, 22050));
     const TCheckSoundPlayer player(home.str());
     EXPECT_EQ(player.SourceOf(TCheckSound::Ok), QUrl("qrc:/sounds/ok.wav"));
-    EXPECT_EQ(player.SourceOf(TCheckSound::Refused), QUrl::fromLocalFile(QString::fromStdString(home.str() + "sounds/refused.wav")));
+    EXPECT_EQ(player.SourceOf(TCheckSound::Refused),
+              QUrl::fromLocalFile(QString::fromStdString(home.str() + "sounds/refused.wav")));
     EXPECT_EQ(player.SourceOf(TCheckSound::Error), QUrl("qrc:/sounds/error.wav"));
     // The built-in sounds are in the program, made when it was built.
     for (const TCheckSound sound : kCheckSounds) {
@@ -74,7 +75,8 @@ TEST_F(SoundFolder, RealEffectsLoadTheBuiltInSounds)
 {
     TCheckSoundPlayer player(home.str());
     player.Load();
-    if (!QTest::qWaitFor([&player] { return player.Effect(TCheckSound::Ok)->status() != QSoundEffect::Loading; }, 10000))
+    if (!QTest::qWaitFor([&player] { return player.Effect(TCheckSound::Ok)->status() != QSoundEffect::Loading; },
+                         10000))
         GTEST_SKIP() << "the multimedia backend of this machine loads no sound at all";
     ASSERT_TRUE(LoadedAll(player));
     for (const TCheckSound sound : kCheckSounds) {
@@ -91,12 +93,15 @@ TEST_F(SoundFolder, RealEffectsLoadTheStationsFilesAndABrokenOneGivesWayToTheBui
     home.Write("sounds/error.wav", "这不是声音文件");
     TCheckSoundPlayer player(home.str());
     player.Load();
-    if (!QTest::qWaitFor([&player] { return player.Effect(TCheckSound::Ok)->status() != QSoundEffect::Loading; }, 10000))
+    if (!QTest::qWaitFor([&player] { return player.Effect(TCheckSound::Ok)->status() != QSoundEffect::Loading; },
+                         10000))
         GTEST_SKIP() << "the multimedia backend of this machine loads no sound at all";
     // The broken file is logged and the built-in error sound stands in for it.
-    EXPECT_TRUE(QTest::qWaitFor([&player] {
-        return player.Effect(TCheckSound::Error)->source() == TCheckSoundPlayer::BuiltInSource(TCheckSound::Error);
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&player] {
+            return player.Effect(TCheckSound::Error)->source() == TCheckSoundPlayer::BuiltInSource(TCheckSound::Error);
+        },
+        10000));
     ASSERT_TRUE(LoadedAll(player));
     for (const TCheckSound sound : {TCheckSound::Ok, TCheckSound::Refused}) {
         EXPECT_EQ(player.Effect(sound)->status(), QSoundEffect::Ready) << CheckSoundFileName(sound);

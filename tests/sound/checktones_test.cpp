@@ -133,18 +133,23 @@ TEST(WavLength, IsTheFramesTheFileHoldsOverItsRate)
         std::string wav;
         std::optional<int> ms;
     };
-    const std::string second16k(16000 * 2, '\1');  // one second of 16 kHz mono
+    const std::string second16k(16000 * 2, '\1'); // one second of 16 kHz mono
     std::string cut = Riff({{"fmt ", Fmt(1, 16000)}, {"data", second16k}});
-    cut.resize(cut.size() - 16000);                 // half the sound lost
+    cut.resize(cut.size() - 16000); // half the sound lost
     std::string tooLong = Riff({{"fmt ", Fmt(2, 8000)}, {"data", std::string(8000 * 4 / 10, '\1')}});
-    tooLong[40] = '\xFF';                            // the data claims far more than the file holds
+    tooLong[40] = '\xFF'; // the data claims far more than the file holds
     tooLong[41] = '\xFF';
     const Case cases[] = {
         {"one second, mono", Riff({{"fmt ", Fmt(1, 16000)}, {"data", second16k}}), 1000},
         {"stereo at 8 kHz", Riff({{"fmt ", Fmt(2, 8000)}, {"data", std::string(8000 * 4 / 4, '\1')}}), 250},
         {"a part frame rounds up", Riff({{"fmt ", Fmt(1, 44100)}, {"data", std::string(2 * 441 + 2, '\1')}}), 11},
-        {"other chunks around", Riff({{"LIST", "INFOISFT\3\0\0\0ab"s}, {"fmt ", Fmt(1, 16000)}, {"fact", "abcd"},
-                                      {"data", second16k}, {"id3 ", "x"}}), 1000},
+        {"other chunks around",
+         Riff({{"LIST", "INFOISFT\3\0\0\0ab"s},
+               {"fmt ", Fmt(1, 16000)},
+               {"fact", "abcd"},
+               {"data", second16k},
+               {"id3 ", "x"}}),
+         1000},
         {"a recording cut short", cut, 500},
         {"data claiming more than there is", tooLong, 100},
         {"no data", Riff({{"fmt ", Fmt(1, 16000)}}), std::nullopt},
@@ -161,7 +166,8 @@ TEST(WavLength, IsTheFramesTheFileHoldsOverItsRate)
         const auto wav = CheckToneWav(sound);
         const auto samples = CheckToneSamples(sound);
         EXPECT_EQ(WavLengthMs(std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size())),
-                  int((samples.size() * 1000 + kCheckToneRate - 1) / kCheckToneRate)) << CheckSoundFileName(sound);
+                  int((samples.size() * 1000 + kCheckToneRate - 1) / kCheckToneRate))
+            << CheckSoundFileName(sound);
     }
 }
 

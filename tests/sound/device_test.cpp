@@ -25,7 +25,7 @@ test::SoundServer& Server()
 
 struct Heard {
     TCheckSound sound;
-    bool started;  // false: ended
+    bool started; // false: ended
     bool operator==(const Heard&) const = default;
 };
 
@@ -85,7 +85,8 @@ TEST_F(SoundFolder, SoundsInARowPlayOneAfterTheOtherInOrderNeverTogetherEachAfte
     Listener listener(player);
 
     // The same sound twice in a row plays twice.
-    const std::vector<TCheckSound> asked = {TCheckSound::Ok, TCheckSound::Refused, TCheckSound::Refused, TCheckSound::Error};
+    const std::vector<TCheckSound> asked = {TCheckSound::Ok, TCheckSound::Refused, TCheckSound::Refused,
+                                            TCheckSound::Error};
     for (const TCheckSound sound : asked) player.Play(sound);
     EXPECT_EQ(player.Waiting(), 3);
     ASSERT_TRUE(listener.HeardAll(asked.size())) << listener.heard.size();

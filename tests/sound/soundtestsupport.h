@@ -24,10 +24,7 @@ protected:
         ResetRegistry();
         RegisterCoreServices(home.str());
     }
-    void TearDown() override
-    {
-        ResetRegistry();
-    }
+    void TearDown() override { ResetRegistry(); }
     std::string Log() const
     {
         std::string all;

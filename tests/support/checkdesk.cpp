@@ -63,10 +63,7 @@ void CheckDesk::SetServer(const std::string& urlHost)
     StaffLogin(module->jcon);
 }
 
-void CheckDesk::PointAt(const std::string& urlHost)
-{
-    module->jcon.SetURLHost(urlHost);
-}
+void CheckDesk::PointAt(const std::string& urlHost) { module->jcon.SetURLHost(urlHost); }
 
 TFrmCheck& CheckDesk::Open(std::int64_t vehicle)
 {

@@ -19,7 +19,8 @@
 namespace kiosk::test {
 
 // The demo station's buses, by vehicle id.
-inline constexpr std::int64_t kBusK0830 = 71;    // 粤A12345: K0830 (tickets 0000011011-0000011030 unchecked) and the extra run J1400
+inline constexpr std::int64_t kBusK0830 =
+    71; // 粤A12345: K0830 (tickets 0000011011-0000011030 unchecked) and the extra run J1400
 inline constexpr std::int64_t kLineBus = 72;     // 粤A23456: line work LS01, 0000013004-0000013240 unchecked
 inline constexpr std::int64_t kDepartedBus = 73; // 粤A34567: K0700, departed with slip 00030001
 

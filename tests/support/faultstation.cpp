@@ -21,8 +21,7 @@ FaultStation::FaultStation(int stationPort)
           server.Post(R"(/KtBusWeb/(.*)\.action)",
                       [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
       })
-{
-}
+{}
 
 FaultStation::~FaultStation()
 {
@@ -79,23 +78,20 @@ void FaultStation::FollowPortFault()
     TFault port = TFault::None;
     {
         std::lock_guard lock(mutex_);
-        if (const auto every = faults_.find(""); every != faults_.end())
-            port = every->second;
+        if (const auto every = faults_.find(""); every != faults_.end()) port = every->second;
     }
     StopResetting();
     if (port == TFault::Down || port == TFault::Refuse)
         server_.Stop();
     else
         server_.Listen();
-    if (port == TFault::Refuse)
-        StartResetting();
+    if (port == TFault::Refuse) StartResetting();
 }
 
 TFault FaultStation::FaultFor(const std::string& address)
 {
     std::lock_guard lock(mutex_);
-    if (const auto own = faults_.find(address); own != faults_.end())
-        return own->second;
+    if (const auto own = faults_.find(address); own != faults_.end()) return own->second;
     const auto every = faults_.find("");
     return every == faults_.end() ? TFault::None : every->second;
 }
@@ -111,22 +107,19 @@ void FaultStation::Handle(const httplib::Request& req, httplib::Response& res)
         }
     }
     switch (FaultFor(address)) {
-    case TFault::Stall:
-        Stall(res);
-        return;
+    case TFault::Stall: Stall(res); return;
     case TFault::Http500:
         res.status = 500;
-        res.set_content("<html>\n<head><title>HTTP Status 500</title></head>\n<body><h1>HTTP Status 500</h1>\n"
-                        "<pre>java.sql.SQLException: 数据库连接中断\n\tat station.CheckAction.check(CheckAction.java:88)\n"
-                        "</pre>\n</body>\n</html>\n",
-                        "text/html; charset=UTF-8");
+        res.set_content(
+            "<html>\n<head><title>HTTP Status 500</title></head>\n<body><h1>HTTP Status 500</h1>\n"
+            "<pre>java.sql.SQLException: 数据库连接中断\n\tat station.CheckAction.check(CheckAction.java:88)\n"
+            "</pre>\n</body>\n</html>\n",
+            "text/html; charset=UTF-8");
         return;
     case TFault::NotJson:
         res.set_content("<html><body>系统维护中，请稍候</body></html>", "text/html; charset=UTF-8");
         return;
-    case TFault::Truncated:
-        res.set_content(kCheckAnswerStart, "application/json; charset=UTF-8");
-        return;
+    case TFault::Truncated: res.set_content(kCheckAnswerStart, "application/json; charset=UTF-8"); return;
     case TFault::NoFlag:
         res.set_content(R"({"msg":"检票成功！13号座，到站：韶关","scheduleplanid":7001,"reportid":"5001"})",
                         "application/json; charset=UTF-8");
@@ -150,9 +143,7 @@ void FaultStation::Handle(const httplib::Request& req, httplib::Response& res)
         return;
     case TFault::None:
     case TFault::Down:
-    case TFault::Refuse:
-        Forward(req, res);
-        return;
+    case TFault::Refuse: Forward(req, res); return;
     }
 }
 

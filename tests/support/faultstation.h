@@ -16,15 +16,15 @@ namespace kiosk::test {
 
 enum class TFault {
     None,
-    Down,        // nothing listens on the port
-    Refuse,      // every connection is taken and reset at once
-    Stall,       // the request is taken and never answered (until the fault is cleared)
-    Http500,     // HTTP 500 with the detail in <pre>, as a crashing application server answers
-    NotJson,     // 200 with an HTML page
-    Truncated,   // 200 with a check answer cut off in the middle
-    NoFlag,      // 200 with a check answer that lacks "flag"
-    WrongTypes,  // 200 with "flag" an array, "msg" an object
-    Enormous,    // 200 with a 64 MB answer, sent in chunks
+    Down,       // nothing listens on the port
+    Refuse,     // every connection is taken and reset at once
+    Stall,      // the request is taken and never answered (until the fault is cleared)
+    Http500,    // HTTP 500 with the detail in <pre>, as a crashing application server answers
+    NotJson,    // 200 with an HTML page
+    Truncated,  // 200 with a check answer cut off in the middle
+    NoFlag,     // 200 with a check answer that lacks "flag"
+    WrongTypes, // 200 with "flag" an array, "msg" an object
+    Enormous,   // 200 with a 64 MB answer, sent in chunks
 };
 
 class FaultStation {
@@ -63,7 +63,7 @@ private:
     int stationPort_;
     std::map<std::string, TFault> faults_;       // by address, "" for every address
     std::map<std::string, std::string> answers_; // fixed answers by address
-    int generation_ = 0; // counts Set() and Clear(); a stalled request waits for the next one
+    int generation_ = 0;                         // counts Set() and Clear(); a stalled request waits for the next one
     int resetSocket_ = -1;
     std::thread resetThread_;
     LoopbackServer server_;

@@ -61,7 +61,8 @@ bool TRecordingDialog::InputQuery(const std::string& caption, const std::string&
 std::shared_ptr<TRecordingDialog::Script> RegisterRecordingDialog()
 {
     auto script = std::make_shared<TRecordingDialog::Script>();
-    TIntfFactory::Create(IDialog::IID, [script](IInterfacePtr& obj) { obj = std::make_shared<TRecordingDialog>(script); });
+    TIntfFactory::Create(IDialog::IID,
+                         [script](IInterfacePtr& obj) { obj = std::make_shared<TRecordingDialog>(script); });
     return script;
 }
 

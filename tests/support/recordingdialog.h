@@ -9,8 +9,8 @@
 namespace kiosk::test {
 
 struct DialogCall {
-    std::string op;       // "ShowMessage", "ShowInfo", "ShowError", "ShowWarning", "Confirm", …
-    std::string caption;  // given caption, or the one the real box would show
+    std::string op;      // "ShowMessage", "ShowInfo", "ShowError", "ShowWarning", "Confirm", …
+    std::string caption; // given caption, or the one the real box would show
     std::string text;
 };
 

@@ -37,8 +37,7 @@ std::string EncodeValue(const std::string& value)
 std::string KioskBody(const Params& params)
 {
     std::string body;
-    for (const auto& [name, value] : params)
-        body += "&" + name + "=" + EncodeValue(value);
+    for (const auto& [name, value] : params) body += "&" + name + "=" + EncodeValue(value);
     return body;
 }
 
@@ -46,11 +45,9 @@ namespace {
 
 std::string StationdPath(const std::string& program)
 {
-    if (!program.empty())
-        return program;
+    if (!program.empty()) return program;
     const char* bin = std::getenv("KIOSK_BIN_DIR");
-    if (!bin)
-        throw std::runtime_error("KIOSK_BIN_DIR is not set");
+    if (!bin) throw std::runtime_error("KIOSK_BIN_DIR is not set");
     return std::string(bin) + "/stationd";
 }
 
@@ -61,14 +58,11 @@ std::string ReadFirstLine(int fd)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
+        if (poll(&p, 1, 200) <= 0) continue;
         char c;
         const auto n = read(fd, &c, 1);
-        if (n <= 0)
-            break;
-        if (c == '\n')
-            return line;
+        if (n <= 0) break;
+        if (c == '\n') return line;
         line.push_back(c);
     }
     return line;
@@ -78,10 +72,7 @@ std::string ReadFirstLine(int fd)
 
 Stationd::Stationd() : Stationd(Options{}) {}
 
-Stationd::Stationd(const Options& options) : folder_(std::make_shared<kiosk::test::TempFolder>())
-{
-    Start(options);
-}
+Stationd::Stationd(const Options& options) : folder_(std::make_shared<kiosk::test::TempFolder>()) { Start(options); }
 
 Stationd::Stationd(const Stationd& other, const Options& options) : folder_(other.folder_) { Start(options); }
 
@@ -90,19 +81,15 @@ std::string Stationd::Database() const { return (folder_->path() / "station.db")
 void Stationd::Start(const Options& options)
 {
     std::vector<std::string> args = {StationdPath(options.program), "--db", Database(), "--port", "0"};
-    if (!options.today.empty())
-        args.insert(args.end(), {"--today", options.today});
-    if (options.fresh)
-        args.push_back("--fresh");
+    if (!options.today.empty()) args.insert(args.end(), {"--today", options.today});
+    if (options.fresh) args.push_back("--fresh");
     args.insert(args.end(), options.extra.begin(), options.extra.end());
     std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
+    for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     int out[2];
-    if (pipe(out) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -130,17 +117,13 @@ void Stationd::Start(const Options& options)
     session_.clear();
 }
 
-std::string Stationd::URLHost() const
-{
-    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/";
-}
+std::string Stationd::URLHost() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/KtBusWeb/"; }
 
 Stationd::~Stationd() { Stop(SIGTERM); }
 
 int Stationd::Stop(int signal)
 {
-    if (pid_ <= 0)
-        return -1;
+    if (pid_ <= 0) return -1;
     kill(pid_, signal);
     int status = 0;
     for (int i = 0; i < 300; ++i) {
@@ -165,19 +148,18 @@ httplib::Client Stationd::AnonymousClient() const
     client.set_keep_alive(true);
     client.set_connection_timeout(5);
     client.set_read_timeout(30);
-    if (!caFile_.empty())
-        client.set_ca_cert_path(caFile_.c_str());
+    if (!caFile_.empty()) client.set_ca_cert_path(caFile_.c_str());
     return client;
 }
 
 std::string Stationd::SessionCookie() const
 {
-    if (!session_.empty())
-        return session_;
+    if (!session_.empty()) return session_;
     auto client = AnonymousClient();
-    const auto result = client.Post("/KtBusWeb/system/login.action",
-                                    KioskBody({{"username", "kiosk01"}, {"userpwd", "123456"}, {"ticketoutletcode", "ZZ01"}}),
-                                    "application/x-www-form-urlencoded;charset=utf-8");
+    const auto result =
+        client.Post("/KtBusWeb/system/login.action",
+                    KioskBody({{"username", "kiosk01"}, {"userpwd", "123456"}, {"ticketoutletcode", "ZZ01"}}),
+                    "application/x-www-form-urlencoded;charset=utf-8");
     if (!result || !result->has_header("Set-Cookie")) {
         ADD_FAILURE() << "the staff login of the fixture opened no session";
         return {};
@@ -190,8 +172,7 @@ std::string Stationd::SessionCookie() const
 httplib::Client Stationd::Client() const
 {
     auto client = AnonymousClient();
-    if (const std::string cookie = SessionCookie(); !cookie.empty())
-        client.set_default_headers({{"Cookie", cookie}});
+    if (const std::string cookie = SessionCookie(); !cookie.empty()) client.set_default_headers({{"Cookie", cookie}});
     return client;
 }
 
@@ -201,8 +182,7 @@ httplib::Result Stationd::Raw(const std::string& address, const std::string& bod
     auto client = address == "system/login" ? AnonymousClient() : Client();
     auto result = client.Post(("/KtBusWeb/" + address + ".action").c_str(), body,
                               "application/x-www-form-urlencoded;charset=utf-8");
-    if (address == "system/logout")
-        session_.clear();  // ended: the next request logs in again
+    if (address == "system/logout") session_.clear(); // ended: the next request logs in again
     return result;
 }
 
@@ -226,11 +206,9 @@ const Json* Path(const Json& object, const std::string& dotted)
     for (;;) {
         const auto dot = dotted.find('.', at);
         const std::string part = dotted.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-        if (!node->is_object() || !node->contains(part))
-            return nullptr;
+        if (!node->is_object() || !node->contains(part)) return nullptr;
         node = &node->at(part);
-        if (dot == std::string::npos)
-            return node;
+        if (dot == std::string::npos) return node;
         at = dot + 1;
     }
 }

@@ -23,9 +23,10 @@ inline TestCA MakeTestCA(const std::filesystem::path& folder)
                                             "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string run =
-        "cd '" + dir + "' && openssl req -x509" + key + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Station Test CA'" +
-        " && openssl req -x509" + key + " -keyout other.key -out other.pem -days 2 -subj '/CN=Another CA'" +
-        " && openssl req" + key + " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" +
+        "cd '" + dir + "' && openssl req -x509" + key +
+        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Station Test CA'" + " && openssl req -x509" + key +
+        " -keyout other.key -out other.pem -days 2 -subj '/CN=Another CA'" + " && openssl req" + key +
+        " -keyout server.key -out server.csr -subj '/CN=127.0.0.1'" +
         " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2" +
         " -extfile server.ext";
     if (std::system(("(" + run + ") > '" + dir + "/openssl.log' 2>&1").c_str()) != 0) return {};

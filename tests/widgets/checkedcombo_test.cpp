@@ -50,10 +50,7 @@ protected:
         CheckedCombo::SetUpTestSuite();
         station = new stationd::test::Stationd({.today = ""});
     }
-    static void TearDownTestSuite()
-    {
-        delete station;
-    }
+    static void TearDownTestSuite() { delete station; }
     void SetUp() override
     {
         CheckedCombo::SetUp();

@@ -74,8 +74,8 @@ protected:
                          {"ticketno;name", "票", 60, true, {}},
                          {"id", "id", 40, false, {}}});
         grid.SetDataSet(&ds);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            grid.Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(grid.Model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }

@@ -8,9 +8,9 @@
 
 #include "core/sysfactory.h"
 #include "core/sysservice.h"
-#include "qtsupport/kestcolors.h"
 #include "data/controls/tkestedit.h"
 #include "platform/dataset.h"
+#include "qtsupport/kestcolors.h"
 #include "support/qtapp.h"
 #include "support/recordingdialog.h"
 #include "support/registryreset.h"
@@ -48,8 +48,10 @@ protected:
 void TypeText(QWidget& w, const QString& text)
 {
     for (QChar c : text) {
-        if (c.unicode() < 128) QTest::keyClicks(&w, QString(c));
-        else QTest::sendKeyEvent(QTest::Click, &w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 128)
+            QTest::keyClicks(&w, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, &w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 
@@ -316,9 +318,9 @@ TEST_F(KestEditForm, changeTextNamesTheOldAndTheNewValue)
         QLabel* label;
         const char* expected;
     };
-    for (const Case& c : {Case{"", "", nullptr, ""}, Case{"A", " A ", nullptr, ""},
-                          Case{"", "粤B", &label, "车牌号=粤B"}, Case{"粤A", "粤B", &label, "车牌号原:粤A;新粤B"},
-                          Case{"粤A", "", nullptr, "原:粤A;新"}}) {
+    for (const Case& c :
+         {Case{"", "", nullptr, ""}, Case{"A", " A ", nullptr, ""}, Case{"", "粤B", &label, "车牌号=粤B"},
+          Case{"粤A", "粤B", &label, "车牌号原:粤A;新粤B"}, Case{"粤A", "", nullptr, "原:粤A;新"}}) {
         first.SetOldValue(c.old);
         first.SetText(c.text);
         first.SetBindLabel(c.label);

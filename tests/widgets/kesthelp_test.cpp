@@ -10,10 +10,10 @@
 #include "core/sysservice.h"
 #include "data/controls/tkesthelp.h"
 #include "support/qtapp.h"
+#include "support/recordingdialog.h"
 #include "support/registryreset.h"
 #include "support/staffsession.h"
 #include "support/stationd_fixture.h"
-#include "support/recordingdialog.h"
 
 using namespace kiosk;
 
@@ -26,10 +26,7 @@ protected:
         test::EnsureApplication();
         station = new stationd::test::Stationd({.today = ""});
     }
-    static void TearDownTestSuite()
-    {
-        delete station;
-    }
+    static void TearDownTestSuite() { delete station; }
 
     void SetUp() override
     {
@@ -60,10 +57,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
-    void TearDown() override
-    {
-        test::ResetRegistry();
-    }
+    void TearDown() override { test::ResetRegistry(); }
 
     void Focus(QWidget& w)
     {

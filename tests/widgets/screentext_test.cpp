@@ -27,10 +27,7 @@ struct CutCase {
 
 class ScreenTextCuts : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(ScreenTextCuts, toWhatAScreenShows)
-{
-    EXPECT_EQ(ScreenText(GetParam().text), GetParam().shown);
-}
+TEST_P(ScreenTextCuts, toWhatAScreenShows) { EXPECT_EQ(ScreenText(GetParam().text), GetParam().shown); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ScreenTextCuts,
@@ -43,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         // CR LF is one line break; a lone CR (an error page's detail) is one too.
         CutCase{Repeat("a\r\n", 20), QString::fromStdString(Repeat("a\r\n", kScreenTextLines - 1) + "a") + "…"},
         CutCase{Repeat("a\r", 20), QString::fromStdString(Repeat("a\r", kScreenTextLines - 1) + "a") + "…"},
-        CutCase{Repeat("a\n", kScreenTextLines - 1) + "a", QString::fromStdString(Repeat("a\n", kScreenTextLines - 1) + "a")}),
+        CutCase{Repeat("a\n", kScreenTextLines - 1) + "a",
+                QString::fromStdString(Repeat("a\n", kScreenTextLines - 1) + "a")}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ScreenText, writesACutTextWholeToTheLog)

@@ -34,18 +34,18 @@ using namespace kiosk;
 
 namespace {
 
-constexpr const char* kDriverId = "440101198001010011";  // 张建国, 粤A12345
+constexpr const char* kDriverId = "440101198001010011"; // 张建国, 粤A12345
 constexpr const char* kTypedTicket = "11011";
 constexpr const char* kScannedTicket = "0000011012\r\n";
-constexpr const char* kCardDriverId = "440101198203030044";  // 刘洋, also 粤A12345
+constexpr const char* kCardDriverId = "440101198203030044"; // 刘洋, also 粤A12345
 constexpr const char* kCardDriverName = "刘洋";
-constexpr const char* kExtraRunTicket = "12003";             // J1400, the extra run
+constexpr const char* kExtraRunTicket = "12003"; // J1400, the extra run
 constexpr const char* kExtraRunSchedule = "J1400";
 
 struct Road {
     fs::path out;
-    fs::path bin;       // where lay-card is
-    int masterFd = -1;  // the scanner's side of the pseudo-terminal
+    fs::path bin;      // where lay-card is
+    int masterFd = -1; // the scanner's side of the pseudo-terminal
     bool finished = false;
     bool cardScreenDone = false;
     int failures = 0;
@@ -53,7 +53,11 @@ struct Road {
 
 Road g_road;
 
-void Say(const std::string& text) { std::printf("kiosk-road: %s\n", text.c_str()); std::fflush(stdout); }
+void Say(const std::string& text)
+{
+    std::printf("kiosk-road: %s\n", text.c_str());
+    std::fflush(stdout);
+}
 
 void Fail(const std::string& what)
 {
@@ -104,7 +108,8 @@ void Scan(const char* code)
 {
     if (g_road.masterFd < 0) return;
     const std::string bytes = code;
-    if (::write(g_road.masterFd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Say("scan not sent");
+    if (::write(g_road.masterFd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        Say("scan not sent");
 }
 
 void KeepSlip()
@@ -206,7 +211,7 @@ void Start(TFrmMainNew& main)
         main.edtUserpwd->setFocus();
         QTest::keyClicks(main.edtUserpwd, kDriverId);
         QTimer::singleShot(0, WorkOnCheckScreen);
-        main.BitBtnkeyok->click();  // returns when the check screen has closed
+        main.BitBtnkeyok->click(); // returns when the check screen has closed
         QTest::qWait(300);
         Shot(main, "6-after-close.png");
         CardLogin(main);
@@ -230,7 +235,7 @@ int main(int argc, char** argv)
     }
     std::error_code ec;
     fs::create_directories(g_road.out, ec);
-    if (!home.empty()) fs::create_directories(home / "idcard-spool", ec);  // the reader is there
+    if (!home.empty()) fs::create_directories(home / "idcard-spool", ec); // the reader is there
     g_road.bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
     const int code = KioskMain(argc, argv, Start);
     if (g_road.masterFd >= 0) ::close(g_road.masterFd);

@@ -20,11 +20,21 @@ std::u16string FromUtf8(const std::string& s)
         const auto c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         std::size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else { cp = c & 0x07; len = 4; }
-        for (std::size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else {
+            cp = c & 0x07;
+            len = 4;
+        }
+        for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         i += len;
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -59,8 +69,10 @@ int main(int argc, char** argv)
 {
     std::string spool, name = "张师傅", sex = "1", nation = "01", birth = "19800101", address = "广东省广州市天河区",
                        from = "20200101", to = "20400101", id;
-    if (const char* env = std::getenv("KIOSK_IDCARD_SPOOL"); env && *env) spool = env;
-    else if (const char* home = std::getenv("KIOSK_HOME"); home && *home) spool = (fs::path(home) / "idcard-spool").string();
+    if (const char* env = std::getenv("KIOSK_IDCARD_SPOOL"); env && *env)
+        spool = env;
+    else if (const char* home = std::getenv("KIOSK_HOME"); home && *home)
+        spool = (fs::path(home) / "idcard-spool").string();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -69,17 +81,28 @@ int main(int argc, char** argv)
             return true;
         };
         bool ok = true;
-        if (a == "--spool") ok = value(spool);
-        else if (a == "--name") ok = value(name);
-        else if (a == "--sex") ok = value(sex);
-        else if (a == "--nation") ok = value(nation);
-        else if (a == "--birth") ok = value(birth);
-        else if (a == "--address") ok = value(address);
-        else if (a == "--valid-from") ok = value(from);
-        else if (a == "--valid-to") ok = value(to);
-        else if (a == "--help" || a == "-h") return Usage();
-        else if (!a.empty() && a[0] == '-') ok = false;
-        else id = a;
+        if (a == "--spool")
+            ok = value(spool);
+        else if (a == "--name")
+            ok = value(name);
+        else if (a == "--sex")
+            ok = value(sex);
+        else if (a == "--nation")
+            ok = value(nation);
+        else if (a == "--birth")
+            ok = value(birth);
+        else if (a == "--address")
+            ok = value(address);
+        else if (a == "--valid-from")
+            ok = value(from);
+        else if (a == "--valid-to")
+            ok = value(to);
+        else if (a == "--help" || a == "-h")
+            return Usage();
+        else if (!a.empty() && a[0] == '-')
+            ok = false;
+        else
+            id = a;
         if (!ok) return Usage();
     }
     if (id.empty() || spool.empty()) return Usage();

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "qtsupport/kestcolors.h"
 #include "qtsupport/qtext.h"
@@ -23,8 +23,10 @@ std::string Quote(const std::string& text, char quote)
 {
     std::string out(1, quote);
     for (char c : text) {
-        if (c == ',') out += std::string(1, quote) + "," + quote;
-        else out += c;
+        if (c == ',')
+            out += std::string(1, quote) + "," + quote;
+        else
+            out += c;
     }
     return out + quote;
 }
@@ -114,7 +116,8 @@ void TKestCheckedComboBox::PrepareDataSet()
 {
     if (dataSet_.RemoteServer()) return;
     dataSet_.SetRemoteServer(helpOptions_.HJSONConnection);
-    dataSet_.SetQueryAddress(helpOptions_.HQueryAddress.empty() ? "system/queryhelpcombox" : helpOptions_.HQueryAddress);
+    dataSet_.SetQueryAddress(helpOptions_.HQueryAddress.empty() ? "system/queryhelpcombox"
+                                                                : helpOptions_.HQueryAddress);
     dataSet_.SetDataSourceName(helpOptions_.HDataSourceName.empty() ? "datalist" : helpOptions_.HDataSourceName);
     if (!helpOptions_.HelpType.empty()) {
         TParam* type = dataSet_.Params().FindParam("helpType");

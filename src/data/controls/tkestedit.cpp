@@ -39,10 +39,7 @@ public:
     void DataSetScrolled() override { Show(); }
     void RecordChanged(TField*) override { Show(); }
 
-    void Show()
-    {
-        edit_.SetText(CurrentText());
-    }
+    void Show() { edit_.SetText(CurrentText()); }
 
 private:
     std::string CurrentText() const
@@ -80,7 +77,9 @@ QString TKestEdit::Cleaned(const QString& input, int& caret) const
     options.DoNilWhenNum = doNilWhenNum_;
     if (valueType_ == ssYYYYMMDD) options.Today = DateTime::Today();
     const int at = CharacterIndex(input, caret);
-    const QString cased = charCase_ == ecUpperCase ? input.toUpper() : charCase_ == ecLowerCase ? input.toLower() : input;
+    const QString cased = charCase_ == ecUpperCase   ? input.toUpper()
+                          : charCase_ == ecLowerCase ? input.toLower()
+                                                     : input;
     const TEditText cleaned = CleanValueText(valueType_, {ToUtf8(cased), at, at}, options);
     const QString text = ToQString(cleaned.Text);
     caret = Utf16Index(text, cleaned.Caret);
@@ -127,7 +126,8 @@ void TKestEdit::ApplyDisabledColor()
 {
     QPalette p = palette();
     p.setColor(QPalette::Disabled, QPalette::Text,
-               disEnableType_ ? disEnableColor_ : QApplication::palette(this).color(QPalette::Disabled, QPalette::Text));
+               disEnableType_ ? disEnableColor_
+                              : QApplication::palette(this).color(QPalette::Disabled, QPalette::Text));
     setPalette(p);
 }
 
@@ -153,8 +153,10 @@ std::string TKestEdit::GetChangeText() const
 {
     if (!TextChanged()) return {};
     std::string change = bindLabel_ ? ToUtf8(bindLabel_->text()) : std::string();
-    if (oldValue_.empty()) change += "=" + Text();
-    else change += "原:" + oldValue_ + ";新" + Text();
+    if (oldValue_.empty())
+        change += "=" + Text();
+    else
+        change += "原:" + oldValue_ + ";新" + Text();
     return change;
 }
 
@@ -200,13 +202,17 @@ bool TKestEdit::MoveFocusOnKey(int key)
 {
     if (!autoTab_) return false;
     if (key == Qt::Key_Escape) {
-        if (CanTakeFocus(perTab_)) perTab_->setFocus(Qt::BacktabFocusReason);
-        else if (!perTab_) focusNextPrevChild(false);
+        if (CanTakeFocus(perTab_))
+            perTab_->setFocus(Qt::BacktabFocusReason);
+        else if (!perTab_)
+            focusNextPrevChild(false);
         return true;
     }
     if (IsEnter(key)) {
-        if (CanTakeFocus(nextTab_)) nextTab_->setFocus(Qt::TabFocusReason);
-        else if (!nextTab_) focusNextPrevChild(true);
+        if (CanTakeFocus(nextTab_))
+            nextTab_->setFocus(Qt::TabFocusReason);
+        else if (!nextTab_)
+            focusNextPrevChild(true);
         return true;
     }
     return false;

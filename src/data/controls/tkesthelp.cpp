@@ -222,15 +222,9 @@ bool TKestHelp::KeyDown(QKeyEvent* event)
 {
     if (dataSet_.Active()) {
         switch (event->key()) {
-        case Qt::Key_Down:
-            dataSet_.Next();
-            return true;
-        case Qt::Key_Up:
-            dataSet_.Prior();
-            return true;
-        case Qt::Key_Escape:
-            Leave();
-            break;
+        case Qt::Key_Down: dataSet_.Next(); return true;
+        case Qt::Key_Up: dataSet_.Prior(); return true;
+        case Qt::Key_Escape: Leave(); break;
         default:
             if (IsEnter(event->key())) {
                 PickCurrentRow();
@@ -244,8 +238,10 @@ bool TKestHelp::KeyDown(QKeyEvent* event)
 void TKestHelp::KeyUp(QKeyEvent* event)
 {
     TKestEdit::KeyUp(event);
-    if (event->key() == Qt::Key_Shift) ShowDropDown();
-    else if (event->key() == Qt::Key_Space && DropDownShown() && Text().empty()) Search({});
+    if (event->key() == Qt::Key_Shift)
+        ShowDropDown();
+    else if (event->key() == Qt::Key_Space && DropDownShown() && Text().empty())
+        Search({});
 }
 
 // In the grid: Enter picks and puts the focus back on the edit; leaving the grid for anything

@@ -20,10 +20,19 @@ std::u32string Decode(std::string_view text)
         const auto b0 = static_cast<unsigned char>(text[i]);
         int length = 0;
         char32_t cp = 0;
-        if (b0 < 0x80) { length = 1; cp = b0; }
-        else if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; cp = b0 & 0x1F; }
-        else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; cp = b0 & 0x0F; }
-        else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; cp = b0 & 0x07; }
+        if (b0 < 0x80) {
+            length = 1;
+            cp = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2;
+            cp = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3;
+            cp = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4;
+            cp = b0 & 0x07;
+        }
         bool good = length > 0 && i + std::size_t(length) <= text.size();
         for (int k = 1; good && k < length; ++k) {
             const auto b = static_cast<unsigned char>(text[i + std::size_t(k)]);
@@ -211,9 +220,6 @@ TEditText CleanValueText(TValueType type, const TEditText& input, const TCleanOp
     }
 }
 
-int OverwritePosition(TValueType type, int caret)
-{
-    return type == ssHHMM && caret == 2 ? 3 : caret;
-}
+int OverwritePosition(TValueType type, int caret) { return type == ssHHMM && caret == 2 ? 3 : caret; }
 
 } // namespace kiosk

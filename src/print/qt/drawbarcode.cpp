@@ -20,10 +20,7 @@ struct Rotation {
     double s = 0, c = 1;
     QPoint origin;
 
-    QPoint Map(int x, int y) const
-    {
-        return QPoint(RoundEven(c * x + s * y), RoundEven(-s * x + c * y)) + origin;
-    }
+    QPoint Map(int x, int y) const { return QPoint(RoundEven(c * x + s * y), RoundEven(-s * x + c * y)) + origin; }
 };
 
 // The offset that keeps the rotated W × H box at (left, top).
@@ -44,7 +41,8 @@ void DrawBars(QPainter& painter, const TBarPattern& bars, int height, const TBar
         painter.setPen(QPen(colour, 1));
         painter.setBrush(colour);
         const int y1 = e.kind == TBarElement::ShortBar ? height * 3 / 5 : 0;
-        const QPolygon corners({r.Map(x0, y1), r.Map(x0, height), r.Map(x0 + e.width - 1, height), r.Map(x0 + e.width - 1, y1)});
+        const QPolygon corners(
+            {r.Map(x0, y1), r.Map(x0, height), r.Map(x0 + e.width - 1, height), r.Map(x0 + e.width - 1, y1)});
         painter.drawPolygon(corners);
         x0 += e.width;
     }
@@ -72,13 +70,15 @@ QPoint TextCorner(int position, int width, int height, int textWidth, int textHe
     return {x, y};
 }
 
-void DrawText(QPainter& painter, TBarType type, const TBarPattern& bars, int width, const TBarcodeStyle& style, const Rotation& r)
+void DrawText(QPainter& painter, TBarType type, const TBarPattern& bars, int width, const TBarcodeStyle& style,
+              const Rotation& r)
 {
     const QString text = BarcodeText(type, bars, style.textMode);
     if (text.isEmpty()) return;
     painter.setFont(style.font);
     const QFontMetrics metrics(style.font, painter.device());
-    const QPoint corner = TextCorner(style.textPosition, width, style.height, metrics.horizontalAdvance(text), metrics.height());
+    const QPoint corner =
+        TextCorner(style.textPosition, width, style.height, metrics.horizontalAdvance(text), metrics.height());
     QPoint at = r.Map(corner.x(), corner.y());
     const int degrees = (int(std::fmod(std::trunc(style.angle), 360.0)) + 360) % 360;
     const int pos = style.textPosition;

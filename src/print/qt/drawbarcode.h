@@ -17,10 +17,10 @@ enum TBarcodeTextMode { btmNone = 0, btmCode = 1, btmType = 2, btmTypeAndCode = 
 enum TBarcodeTextPosition { btpTopLeft, btpTopRight, btpTopCenter, btpBottomLeft, btpBottomRight, btpBottomCenter };
 
 struct TBarcodeStyle {
-    int moduleWidth = 2;   // pixels
-    double ratio = 2.0;    // wide to narrow
+    int moduleWidth = 2; // pixels
+    double ratio = 2.0;  // wide to narrow
     int checkSumMode = kCheckSumNone;
-    int height = 50;       // pixels
+    int height = 50; // pixels
     QFont font;
     QColor fontColor = Qt::black;
     int textMode = btmNone;
@@ -28,11 +28,12 @@ struct TBarcodeStyle {
     QColor barColor = Qt::black;
     QColor spaceColor = Qt::white;
     QColor textBackground = Qt::white;
-    double angle = 0;      // degrees, counter-clockwise
+    double angle = 0; // degrees, counter-clockwise
 };
 
 // Draws `text` as a barcode of `type` whose rotated box keeps its corner at (left, top). The
 // painter's font, pen and brush are restored afterwards. Raises the encoder's errors.
-void DrawBarcode(QPainter& painter, TBarType type, std::string_view text, int left, int top, const TBarcodeStyle& style);
+void DrawBarcode(QPainter& painter, TBarType type, std::string_view text, int left, int top,
+                 const TBarcodeStyle& style);
 
 } // namespace kiosk

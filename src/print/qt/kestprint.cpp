@@ -59,7 +59,8 @@ double ToFloat(const std::string& text)
 int ToInteger(const std::string& text)
 {
     std::int64_t value;
-    if (!TryStrToInt64(text, value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    if (!TryStrToInt64(text, value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
         throw Exception(Format("“%s”不是有效的整数值", {text}));
     return int(value);
 }
@@ -86,7 +87,8 @@ std::optional<std::string> OptionalText(const TField& field)
 // offset plus an item offset). Such positions, and sums of two of them, fit an int.
 bool OnAnyPage(double pixels, int dpi)
 {
-    const double limit = std::min(2 * kLargestDistance / 254.0 * std::abs(double(dpi)), double(std::numeric_limits<int>::max() / 4));
+    const double limit =
+        std::min(2 * kLargestDistance / 254.0 * std::abs(double(dpi)), double(std::numeric_limits<int>::max() / 4));
     return std::abs(pixels) <= limit;
 }
 
@@ -110,16 +112,11 @@ struct TKestPrint::Item {
     std::optional<std::string> parameter;
 
     explicit Item(const TDataSet& ds)
-        : valuetype(ds.FieldByName("valuetype").AsInteger()),
-          left(ds.FieldByName("left").AsFloat()),
-          top(ds.FieldByName("top").AsFloat()),
-          width(ds.FieldByName("width").AsFloat()),
-          height(ds.FieldByName("height").AsFloat()),
-          title(OptionalText(ds.FieldByName("title"))),
-          fontname(ds.FieldByName("fontname").AsString()),
-          fontsize(ds.FieldByName("fontsize").AsInteger()),
-          itemcode(ds.FieldByName("itemcode").AsString()),
-          parameter(OptionalText(ds.FieldByName("parameter")))
+        : valuetype(ds.FieldByName("valuetype").AsInteger()), left(ds.FieldByName("left").AsFloat()),
+          top(ds.FieldByName("top").AsFloat()), width(ds.FieldByName("width").AsFloat()),
+          height(ds.FieldByName("height").AsFloat()), title(OptionalText(ds.FieldByName("title"))),
+          fontname(ds.FieldByName("fontname").AsString()), fontsize(ds.FieldByName("fontsize").AsInteger()),
+          itemcode(ds.FieldByName("itemcode").AsString()), parameter(OptionalText(ds.FieldByName("parameter")))
     {
         const TField& list = ds.FieldByName("islist");
         if (!list.IsNull()) islist = list.AsBoolean();
@@ -129,13 +126,11 @@ struct TKestPrint::Item {
 TKestPrint::TKestPrint(QObject* AOwner, const std::string& templatename, TjsonConnection& connection,
                        IPrintPlatform& printers)
     : TKestPrint(AOwner, templatename, 0, connection, printers)
-{
-}
+{}
 
 TKestPrint::TKestPrint(QObject* AOwner, std::int64_t templateid, TjsonConnection& connection, IPrintPlatform& printers)
     : TKestPrint(AOwner, std::string(), templateid, connection, printers)
-{
-}
+{}
 
 TKestPrint::TKestPrint(QObject* AOwner, const std::string& templatename, std::int64_t templateid,
                        TjsonConnection& connection, IPrintPlatform& printers)
@@ -161,7 +156,9 @@ void TKestPrint::LoadTemplate(TjsonConnection& connection)
     cdsPrintTemplate->SetQueryAddress("system/queryPrinttemplate");
     cdsPrintTemplate->SetDataSourceName("printtemplatelist");
     if (FPrintTemplateid > 0)
-        cdsPrintTemplate->Params().CreateParam(ftString, "filter_EQL_pt!id", ptInput).SetAsString(IntToStr(FPrintTemplateid));
+        cdsPrintTemplate->Params()
+            .CreateParam(ftString, "filter_EQL_pt!id", ptInput)
+            .SetAsString(IntToStr(FPrintTemplateid));
     else
         cdsPrintTemplate->Params().CreateParam(ftString, "filter_EQS_pt!name", ptInput).SetAsString(FPrintTemplateName);
     cdsPrintTemplate->Open();
@@ -220,7 +217,8 @@ void TKestPrint::CheckLayout() const
 
 int TKestPrint::PaperWidth() const
 {
-    const std::int64_t width = std::int64_t(TemplateDistance("width", 0)) + 2 * std::int64_t(TemplateDistance("left", -kLargestDistance));
+    const std::int64_t width =
+        std::int64_t(TemplateDistance("width", 0)) + 2 * std::int64_t(TemplateDistance("left", -kLargestDistance));
     if (width > kLargestDistance) OutOfRange("纸张宽度", double(width));
     return std::max(int(width), kMinPaperWidth);
 }
@@ -245,7 +243,7 @@ int TKestPrint::getPrintPageCount(int MultipleValueCount) const
     const std::int64_t rows = TemplateInt("rowperpage");
     const std::int64_t columns = TemplateInt("columnsperpage");
     if (rows < 1 || columns < 1) throw Exception("打印模板：" + FPrintTemplateName + "的每页行数或列数无效");
-    const std::int64_t perPage = rows * columns;  // below 2^62
+    const std::int64_t perPage = rows * columns; // below 2^62
     if (perPage >= MultipleValueCount) return 1;
     return int((MultipleValueCount + perPage - 1) / perPage);
 }
@@ -345,7 +343,8 @@ void TKestPrint::DrawItems(IPrintCanvas& canvas, int p)
         case kFixedText:
             if (item.title) {
                 canvas.SetFont(item.fontname, item.fontsize);
-                canvas.TextOut(ToDeviceX(item.left + TemplateInt("left")), ToDeviceY(item.top + TemplateInt("top")), *item.title);
+                canvas.TextOut(ToDeviceX(item.left + TemplateInt("left")), ToDeviceY(item.top + TemplateInt("top")),
+                               *item.title);
             }
             break;
         case kFormattedValue:
@@ -357,7 +356,7 @@ void TKestPrint::DrawItems(IPrintCanvas& canvas, int p)
             if (item.islist == false) DrawSingleItem(canvas, item, p);
             if (item.islist == true) DrawListItem(canvas, item, p);
             break;
-        default: break;  // unknown kinds print nothing
+        default: break; // unknown kinds print nothing
         }
     }
 }
@@ -385,7 +384,8 @@ void TKestPrint::DrawSingleItem(IPrintCanvas& canvas, const Item& item, int p) c
     const std::string value = GetSingleValue(item.itemcode, p);
     if (value.empty()) return;
     canvas.SetFont(item.fontname, item.fontsize);
-    DrawValue(canvas, item, ToDeviceX(item.left + TemplateInt("left")), ToDeviceY(item.top + TemplateInt("top")), value, true);
+    DrawValue(canvas, item, ToDeviceX(item.left + TemplateInt("left")), ToDeviceY(item.top + TemplateInt("top")), value,
+              true);
 }
 
 // Rows fill a column top to bottom, then the next column. Only the positions of rows that exist
@@ -414,7 +414,8 @@ void TKestPrint::DrawListItem(IPrintCanvas& canvas, const Item& item, int p) con
     }
 }
 
-void TKestPrint::DrawValue(IPrintCanvas& canvas, const Item& item, int x, int y, const std::string& value, bool single) const
+void TKestPrint::DrawValue(IPrintCanvas& canvas, const Item& item, int x, int y, const std::string& value,
+                           bool single) const
 {
     if (item.valuetype != kBarcode) {
         const std::string text = ValueText(item, value, single);
@@ -437,7 +438,8 @@ std::string TKestPrint::ValueText(const Item& item, const std::string& value, bo
     case kFormattedValue: return FormatItemValue(item.parameter, value);
     case kCapitalDigit:
     case kArabicDigit:
-        return AmountDigitAt(ToInteger(item.parameter.value_or("")), item.valuetype == kCapitalDigit, currency, ToFloat(value));
+        return AmountDigitAt(ToInteger(item.parameter.value_or("")), item.valuetype == kCapitalDigit, currency,
+                             ToFloat(value));
     case kDateTime: {
         const std::string pattern = item.parameter && !item.parameter->empty() ? *item.parameter : kPrintTimePattern;
         return ToDateTime(value, single).Format(pattern);
@@ -456,8 +458,8 @@ void TKestPrint::DrawBarcodeBitmap(IPrintCanvas& canvas, const Item& item, int x
     const std::int64_t height = RoundHalfAway(item.height / 254.0 * printers_.ScreenDpi());
     if (width <= 0 || height <= 0) return;
     // A barcode wider or higher than any paper, or too big to hold, would be cut or lost.
-    if (width > DevicePixels(kLargestDistance, px).value_or(0) || height > DevicePixels(kLargestDistance, py).value_or(0) ||
-        width * height > kLargestBarcodePixels)
+    if (width > DevicePixels(kLargestDistance, px).value_or(0) ||
+        height > DevicePixels(kLargestDistance, py).value_or(0) || width * height > kLargestBarcodePixels)
         throw Exception("打印模板：" + FPrintTemplateName + "的条码超出纸张范围");
     QImage bitmap(int(width), int(height), QImage::Format_RGB32);
     bitmap.fill(Qt::white);

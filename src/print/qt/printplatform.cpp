@@ -58,10 +58,7 @@ void TPainterCanvas::TextOut(int x, int y, const std::string& text)
 }
 
 // The font's cell height, as a printer reports the height of a line of text.
-int TPainterCanvas::TextHeight(const std::string&)
-{
-    return QFontMetrics(painter_.font(), painter_.device()).height();
-}
+int TPainterCanvas::TextHeight(const std::string&) { return QFontMetrics(painter_.font(), painter_.device()).height(); }
 
 void TPainterCanvas::Line(int x1, int y1, int x2, int y2) { painter_.drawLine(x1, y1, x2, y2); }
 

@@ -12,8 +12,8 @@ class QPainter;
 namespace kiosk {
 
 // Paper size codes of the device settings.
-inline constexpr int kPaperFanfoldUS = 39;     // US standard fanfold, 14 7/8 × 11 in
-inline constexpr int kPaperUserDefined = 256;  // width and length as given
+inline constexpr int kPaperFanfoldUS = 39;    // US standard fanfold, 14 7/8 × 11 in
+inline constexpr int kPaperUserDefined = 256; // width and length as given
 
 // The paper asked for one job. Width and length in tenths of a millimetre; for the fanfold
 // code the driver's own length stays.

@@ -52,10 +52,7 @@ TQtPrintPlatform::~TQtPrintPlatform()
     if (painter_.isActive()) AbortJob();
 }
 
-std::string TQtPrintPlatform::PrintsFolder() const
-{
-    return (std::filesystem::path(appFolder_) / "prints").string();
-}
+std::string TQtPrintPlatform::PrintsFolder() const { return (std::filesystem::path(appFolder_) / "prints").string(); }
 
 std::vector<std::string> TQtPrintPlatform::Printers() const
 {

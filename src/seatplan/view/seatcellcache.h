@@ -19,14 +19,14 @@ class QPainter;
 namespace kiosk {
 
 struct TSeatCellLook {
-    qint64 picture = 0;  // QImage::cacheKey of the picture, 0 for none
-    qint64 overlay = 0;  // QImage::cacheKey of the overlay, 0 for none
+    qint64 picture = 0; // QImage::cacheKey of the picture, 0 for none
+    qint64 overlay = 0; // QImage::cacheKey of the overlay, 0 for none
     std::string text;
     TTextColor color = clBlack;
     QSize size;
-    int band = 0;        // height of the text band
-    int corner = 0;      // where the overlay sits (TStatusPicturePosition)
-    int scale = 100;     // device pixels per 100 logical pixels
+    int band = 0;    // height of the text band
+    int corner = 0;  // where the overlay sits (TStatusPicturePosition)
+    int scale = 100; // device pixels per 100 logical pixels
     bool focused = false;
     bool grey = false;
     bool operator==(const TSeatCellLook&) const = default;

@@ -93,10 +93,14 @@ void TSeatGrid::scrollToCell(int col, int row)
     const QRect cell = CellRect(col, row);
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    if (cell.left() < h->value()) h->setValue(cell.left());
-    else if (cell.right() >= h->value() + viewport()->width()) h->setValue(cell.right() + 1 - viewport()->width());
-    if (cell.top() < v->value()) v->setValue(cell.top());
-    else if (cell.bottom() >= v->value() + viewport()->height()) v->setValue(cell.bottom() + 1 - viewport()->height());
+    if (cell.left() < h->value())
+        h->setValue(cell.left());
+    else if (cell.right() >= h->value() + viewport()->width())
+        h->setValue(cell.right() + 1 - viewport()->width());
+    if (cell.top() < v->value())
+        v->setValue(cell.top());
+    else if (cell.bottom() >= v->value() + viewport()->height())
+        v->setValue(cell.bottom() + 1 - viewport()->height());
 }
 
 void TSeatGrid::updateScrollBars()
@@ -123,16 +127,13 @@ void TSeatGrid::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
-void TSeatGrid::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
+void TSeatGrid::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TSeatGrid::PaintCells(QPainter& painter, const QRect& viewportRect)
 {
     const int dx = horizontalScrollBar()->value();
     const int dy = verticalScrollBar()->value();
-    const QRect area = viewportRect.translated(dx, dy);  // in grid coordinates
+    const QRect area = viewportRect.translated(dx, dy); // in grid coordinates
     painter.fillRect(viewportRect, palette().color(QPalette::Active, QPalette::Base));
     if (RowCount() == 0 || ColCount() == 0) return;
 

@@ -166,7 +166,7 @@ void TSeatPictureCache::FillSpaceSoldPictures(const std::vector<TSpaceSoldPictur
     for (const auto& row : rows) {
         QImage picture = Decode(row.picture, "JPEG",
                                 "vehiclespacesoldpicture " + IntToStr(row.vehiclespaceid) + " " + row.tickettypecode);
-        keys[row.vehiclespaceid];  // the space is known even when its picture did not decode
+        keys[row.vehiclespaceid]; // the space is known even when its picture did not decode
         if (picture.isNull()) continue;
         Keep(FSpaceSold[row.vehiclespaceid][row.tickettypecode], std::move(picture));
         keys[row.vehiclespaceid].insert(row.tickettypecode);

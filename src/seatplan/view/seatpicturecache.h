@@ -22,9 +22,9 @@ namespace kiosk {
 struct TVehiclespaceRow {
     std::int64_t id = 0;
     std::string name;
-    std::string ispassengerseat;  // text: "true"/"false" or a number
+    std::string ispassengerseat; // text: "true"/"false" or a number
     std::string seattype;
-    std::string picture;          // hexadecimal JPEG, empty for none
+    std::string picture; // hexadecimal JPEG, empty for none
 };
 
 // One row of base/findTickettype (code, soldpicture) or base/qryseatstatuspicture

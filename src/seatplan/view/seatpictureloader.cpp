@@ -47,8 +47,8 @@ void TSeatPictureCache::EnsureSeatPictures()
             }));
     }
     if (!FKeys->tickettypemap) {
-        FillTickettypes(QueryRows<TPictureRow>(
-            "jcdsTickettype", "base/findTickettype", "tickettypemap", [](const TDataSet& ds) {
+        FillTickettypes(
+            QueryRows<TPictureRow>("jcdsTickettype", "base/findTickettype", "tickettypemap", [](const TDataSet& ds) {
                 return TPictureRow{FieldText(ds, "code"), FieldText(ds, "soldpicture")};
             }));
     }

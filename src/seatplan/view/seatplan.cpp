@@ -81,7 +81,8 @@ void TSeatPlan::repaintChangedCells()
         for (int col = 1; col < ColCount(); ++col) {
             const QRect cell = CellRect(col, row);
             if (cell.isEmpty()) continue;
-            const TSeatCellLook look = lookOf(col, row, cell.size(), scale, focusedView && col == Col() && row == Row());
+            const TSeatCellLook look =
+                lookOf(col, row, cell.size(), scale, focusedView && col == Col() && row == Row());
             if (!(*drawnLook(col, row) == look)) viewport()->update(cell.translated(-offset));
         }
     }
@@ -180,7 +181,8 @@ void TSeatPlan::showCellHint(int col, int row)
                 const int dx = horizontalScrollBar()->value();
                 const int dy = verticalScrollBar()->value();
                 const QPoint centre = CellRect(col, row).center() - QPoint(dx, dy);
-                QToolTip::showText(viewport()->mapToGlobal(centre), QString::fromStdString(text), viewport(), QRect(), 3000);
+                QToolTip::showText(viewport()->mapToGlobal(centre), QString::fromStdString(text), viewport(), QRect(),
+                                   3000);
             }
         }
     }
@@ -214,7 +216,10 @@ const QFont& TSeatPlan::fontAt(int pixelSize)
         QFont f = font();
         f.setPixelSize(std::max(pixelSize, 1));
         const QFontMetrics fm(f);
-        it = FFonts.emplace(pixelSize, std::make_pair(f, TTextMetrics{fm.height(), fm.horizontalAdvance(QStringLiteral("中"))})).first;
+        it = FFonts
+                 .emplace(pixelSize,
+                          std::make_pair(f, TTextMetrics{fm.height(), fm.horizontalAdvance(QStringLiteral("中"))}))
+                 .first;
     }
     return it->second.first;
 }
@@ -233,11 +238,13 @@ TSeatCellLook TSeatPlan::lookOf(int col, int row, const QSize& size, int scale, 
     look.focused = focused;
     if (row == 0 || col == 0) return look;
     if (FModel->showspacepicture())
-        if (const QImage* picture = FPictures.Picture(FModel->getSpacePicture(row, col))) look.picture = picture->cacheKey();
+        if (const QImage* picture = FPictures.Picture(FModel->getSpacePicture(row, col)))
+            look.picture = picture->cacheKey();
     TCellText text = FModel->getCellText(col, row);
     look.text = std::move(text.text);
     look.color = text.color;
-    if (const QImage* overlay = FPictures.Overlay(FModel->getStatusPicture(row, col))) look.overlay = overlay->cacheKey();
+    if (const QImage* overlay = FPictures.Overlay(FModel->getStatusPicture(row, col)))
+        look.overlay = overlay->cacheKey();
     look.band = metricsAt(basePixelSize()).height * FModel->textBandLines();
     look.corner = int(FModel->StatusPicturePosition());
     look.grey = greyedCell(col, row);
@@ -249,9 +256,8 @@ void TSeatPlan::DrawCell(QPainter& painter, int col, int row, const QRect& rect,
     GuardPaint([&] {
         const int scale = qRound(painter.device()->devicePixelRatioF() * 100);
         const TSeatCellLook look = lookOf(col, row, rect.size(), scale, focused);
-        const QImage& cell = FCells.Cell(look, [&](QPainter& apart) {
-            drawSeatCell(apart, col, row, QRect(QPoint(0, 0), rect.size()), focused);
-        });
+        const QImage& cell = FCells.Cell(
+            look, [&](QPainter& apart) { drawSeatCell(apart, col, row, QRect(QPoint(0, 0), rect.size()), focused); });
         painter.drawImage(rect.topLeft(), cell);
         *drawnLook(col, row) = look;
     });
@@ -275,9 +281,11 @@ void TSeatPlan::drawSeatCell(QPainter& painter, int col, int row, const QRect& r
         }
     }
     const TCellText text = FModel->getCellText(col, row);
-    if (!Trim(text.text).empty()) drawFittedText(painter, text, QRect(rect.left(), rect.bottom() + 1 - band, rect.width(), band));
+    if (!Trim(text.text).empty())
+        drawFittedText(painter, text, QRect(rect.left(), rect.bottom() + 1 - band, rect.width(), band));
     if (const QImage* overlay = FPictures.Overlay(FModel->getStatusPicture(row, col))) {
-        const TCellRect at = StatusPictureRect(cell, overlay->width(), overlay->height(), FModel->StatusPicturePosition());
+        const TCellRect at =
+            StatusPictureRect(cell, overlay->width(), overlay->height(), FModel->StatusPicturePosition());
         if (!at.IsEmpty()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(ToQRect(at), *overlay);
@@ -287,15 +295,16 @@ void TSeatPlan::drawSeatCell(QPainter& painter, int col, int row, const QRect& r
 
 void TSeatPlan::drawFittedText(QPainter& painter, const TCellText& text, const QRect& band)
 {
-    const TFittedText fit =
-        FitCellText(text.text, band.width(), band.height(), basePixelSize(), [this](int size) { return metricsAt(size); });
+    const TFittedText fit = FitCellText(text.text, band.width(), band.height(), basePixelSize(),
+                                        [this](int size) { return metricsAt(size); });
     painter.setFont(fontAt(fit.fontSize));
     painter.setPen(QColor(text.color.r, text.color.g, text.color.b));
     const int lines = int(fit.lines.size());
     const int top = band.top() + (band.height() - lines * fit.lineHeight) / 2;
     for (int i = 0; i < lines; ++i) {
         const QRect line(band.left(), top + i * fit.lineHeight, band.width(), fit.lineHeight);
-        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(fit.lines[i]));
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::fromStdString(fit.lines[i]));
     }
 }
 

@@ -3,10 +3,10 @@
 // brand model or a plain block of numbered seats: each cell shows a picture, a status overlay in
 // one corner and its text at the bottom. The seat states, ticket types and hints come in as
 // shared dictionaries keyed by seat number; the pictures come from the process-wide caches.
+#include <QFont>
 #include <functional>
 #include <map>
 #include <memory>
-#include <QFont>
 
 #include "seatplan/seatgeometry.h"
 #include "seatplan/seatplanmodel.h"
@@ -115,7 +115,7 @@ private:
     int FBasePixelSize = 0;
     std::map<int, std::pair<QFont, TTextMetrics>> FFonts;
     TSeatCellCache FCells;
-    std::vector<TSeatCellLook> FDrawnLooks;  // per cell (row * ColCount() + col), as last drawn
+    std::vector<TSeatCellLook> FDrawnLooks; // per cell (row * ColCount() + col), as last drawn
 };
 
 } // namespace kiosk

@@ -2,16 +2,15 @@
 
 #include <QMouseEvent>
 
+#include "qtsupport/reportingerrors.h"
 #include "seatplan/view/seatpicturecache.h"
 #include "widgets/kioskstyle.h"
-#include "qtsupport/reportingerrors.h"
 
 namespace kiosk {
 
 TSeatPlanChecked::TSeatPlanChecked(QWidget* parent)
     : TSeatPlanSelect(std::make_unique<TSeatPlanCheckedModel>(TSeatPictureCache::Instance().keys()), parent)
-{
-}
+{}
 
 bool TSeatPlanChecked::locateByTicketNo(const std::string& ticketno, bool triggerSelectEvent)
 {

@@ -5,8 +5,8 @@
 //
 // The ticket check screen creates one, sets it up with SetUpCheckSeatView and, after every load,
 // sets brandModelid 0, shows and repaints it.
-#include "seatplan/seatplancheckedmodel.h"
 #include "seatplan/seatpichelp.h"
+#include "seatplan/seatplancheckedmodel.h"
 #include "seatplan/view/seatplanselect.h"
 
 namespace kiosk {
@@ -16,8 +16,14 @@ class TSeatPlanChecked : public TSeatPlanSelect {
 public:
     explicit TSeatPlanChecked(QWidget* parent = nullptr);
 
-    void setOnSelectSeat(TSeatPlanCheckedModel::TSeatSelectEvent handler) { model().setOnSelectSeat(std::move(handler)); }
-    void setOnDbClickSeat(TSeatPlanCheckedModel::TSeatSelectEvent handler) { model().setOnDbClickSeat(std::move(handler)); }
+    void setOnSelectSeat(TSeatPlanCheckedModel::TSeatSelectEvent handler)
+    {
+        model().setOnSelectSeat(std::move(handler));
+    }
+    void setOnDbClickSeat(TSeatPlanCheckedModel::TSeatSelectEvent handler)
+    {
+        model().setOnDbClickSeat(std::move(handler));
+    }
     const TSeatDictPtr& seatsticketno() { return model().seatsticketno(); }
     void setSeatsticketno(TSeatDictPtr value) { model().setSeatsticketno(std::move(value)); }
 

@@ -3,20 +3,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "seatplan/view/seatpicturecache.h"
 #include "qtsupport/reportingerrors.h"
+#include "seatplan/view/seatpicturecache.h"
 
 namespace kiosk {
 
 TSeatPlanSelect::TSeatPlanSelect(QWidget* parent)
     : TSeatPlanSelect(std::make_unique<TSeatPlanSelectModel>(TSeatPictureCache::Instance().keys()), parent)
-{
-}
+{}
 
 TSeatPlanSelect::TSeatPlanSelect(std::unique_ptr<TSeatPlanSelectModel> model, QWidget* parent)
     : TSeatPlan(std::move(model), parent)
-{
-}
+{}
 
 void TSeatPlanSelect::setSeatstype(TSeatDictPtr value)
 {
@@ -58,7 +56,8 @@ void TSeatPlanSelect::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (Col() >= 1 && Row() >= 1 && Col() < ColCount() && Row() < RowCount()) ReportingErrors([&] { toggleSeat(Col(), Row()); });
+    if (Col() >= 1 && Row() >= 1 && Col() < ColCount() && Row() < RowCount())
+        ReportingErrors([&] { toggleSeat(Col(), Row()); });
 }
 
 } // namespace kiosk

@@ -12,8 +12,14 @@ class TSeatPlanSelect : public TSeatPlan {
 public:
     explicit TSeatPlanSelect(QWidget* parent = nullptr);
 
-    void setOnSelectSeatno(TSeatPlanSelectModel::TSeatOnSelectEvent handler) { model().setOnSelectSeatno(std::move(handler)); }
-    void setOnSelectComplete(TSeatPlanSelectModel::TNotifyEvent handler) { model().setOnSelectComplete(std::move(handler)); }
+    void setOnSelectSeatno(TSeatPlanSelectModel::TSeatOnSelectEvent handler)
+    {
+        model().setOnSelectSeatno(std::move(handler));
+    }
+    void setOnSelectComplete(TSeatPlanSelectModel::TNotifyEvent handler)
+    {
+        model().setOnSelectComplete(std::move(handler));
+    }
     const TStringListPtr& selectSeatStatus() const { return model().selectSeatStatus(); }
     void setSelectSeatStatus(TStringListPtr value) { model().setSelectSeatStatus(std::move(value)); }
     std::uint16_t selectSeatNum() const { return model().selectSeatNum(); }

@@ -8,7 +8,10 @@ namespace {
 
 class Item : public kiosk::TInterfacedObject<kiosk::IFunctionItem> {
 public:
-    kiosk::TGUID FunctionKey() const override { return kiosk::TGUID::FromText("{0F0E0D0C-0B0A-0908-0706-050403020100}"); }
+    kiosk::TGUID FunctionKey() const override
+    {
+        return kiosk::TGUID::FromText("{0F0E0D0C-0B0A-0908-0706-050403020100}");
+    }
 };
 
 void Bump(const char* name)
