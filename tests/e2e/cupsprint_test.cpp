@@ -40,7 +40,7 @@ struct Slip {
     std::vector<std::string> texts; // what the printed slip says
 };
 // The driver's slip of K0830 after ticket 11011 (its balance in capitals), and the line bus's.
-const Slip kK0830Slip{kSeatPlanBus, "11011", {"粤A12345", "K0830", "伍佰叁拾壹元柒"}};
+const Slip kK0830Slip{kBusK0830, "11011", {"粤A12345", "K0830", "伍佰叁拾壹元柒"}};
 const Slip kLineSlip{kLineBus, LineTicket(0), {"粤A23456", "LS01"}};
 
 class CupsSlip : public testing::Test {
