@@ -88,7 +88,7 @@ void TCheckSoundPlayer::Load()
 {
     if (!effects_[0].empty()) return;
     for (const TCheckSound sound : kCheckSounds) {
-        sources_[Index(sound)] = SourceOf(sound);
+        SetSource(sound, SourceOf(sound));
         MakeEffect(sound);
     }
 }
@@ -122,9 +122,6 @@ void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound, QSoundEffect* effect)
 {
     if (effect->status() == QSoundEffect::Ready) {
         ApplyVolume(*effect);
-        const QByteArray wav = ReadSound(effect->source());
-        lengthsMs_[Index(sound)] =
-            WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
         // A sound asked for while it was loading starts now.
         if (busy_ && effect == playing_) TimeCurrent();
     }
@@ -136,8 +133,17 @@ void TCheckSoundPlayer::OnStatusChanged(TCheckSound sound, QSoundEffect* effect)
     }
     // A station's file that does not play: the built-in sound stands in for it.
     TryWriteLog("提示音文件无法播放：" + effect->source().toLocalFile().toStdString());
-    sources_[Index(sound)] = builtIn;
+    SetSource(sound, builtIn);
     effect->setSource(builtIn);
+}
+
+// A sound's file is read for its length once, when the sound takes it, not for every effect.
+void TCheckSoundPlayer::SetSource(TCheckSound sound, const QUrl& source)
+{
+    sources_[Index(sound)] = source;
+    const QByteArray wav = ReadSound(source);
+    lengthsMs_[Index(sound)] =
+        WavLengthMs(std::string_view(wav.constData(), std::size_t(wav.size()))).value_or(kLongestSoundMs);
 }
 
 void TCheckSoundPlayer::Play(TCheckSound sound)

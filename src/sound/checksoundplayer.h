@@ -64,7 +64,7 @@ public:
     void Load();
     // How many sounds wait behind the one playing.
     int Waiting() const { return int(waiting_.size()); }
-    // How long a sound plays, in milliseconds, once its effect is loaded (its WAV file's length).
+    // How long a sound plays, in milliseconds, once its file is known (its WAV file's length).
     int LengthMs(TCheckSound sound) const { return lengthsMs_[Index(sound)]; }
 
     // The most sounds that wait at once; a longer burst of checks drops the newest sounds.
@@ -88,6 +88,8 @@ private:
     float Volume() const { return float(settings_.volume) / 100.0f; }
     void ApplyVolume(QSoundEffect& effect) const;
     QSoundEffect* MakeEffect(TCheckSound sound);
+    // Takes `source` as the file of `sound` and reads its length from it.
+    void SetSource(TCheckSound sound, const QUrl& source);
     // The effect the sound plays on next: the effects of a sound are taken in turn, made as a
     // run of the sound needs them, up to kEffectsPerSound.
     QSoundEffect* NextEffect(TCheckSound sound);
