@@ -44,7 +44,9 @@ void TIniFile::Parse(std::string_view text)
                 const bool comment = !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
                 std::string key =
                     eq == std::string::npos ? std::string() : Trim(std::string_view(trimmed).substr(0, eq));
-                if (comment || key.empty())
+                // Lines before the first section belong to no section and are never read: they are
+                // kept as they stand, so a saved file starts with the same bytes and means the same.
+                if (comment || key.empty() || !sections_.back().header)
                     sections_.back().lines.push_back(Line{{}, {}, std::string(line)});
                 else
                     sections_.back().lines.push_back(Line{key, Trim(std::string_view(trimmed).substr(eq + 1)), {}});
